@@ -1,0 +1,166 @@
+#include <cassert>
+
+#include "console/console.h"
+#include "console/parse_integer.h"
+#include "console_state.h"
+
+namespace console {
+namespace {
+
+constexpr std::uint8_t END_OF_DATA = 0x1A;
+constexpr std::uint8_t CR = 0x0D;
+constexpr std::uint8_t LF = 0x0A;
+constexpr std::uint8_t SPACE = 0x20;
+
+constexpr bool is_token_byte(std::uint8_t byte) {
+  return byte > SPACE;
+}
+constexpr bool is_blank(std::uint8_t byte) {
+  return byte <= SPACE && byte != END_OF_DATA;
+}
+
+bool buffer_empty(const ConsoleInput& stream) {
+  return stream.buffer_pos == stream.buffer_end;
+}
+
+// One read into the empty buffer; true when it delivered bytes. A failure leaves its code pending
+// and the buffer empty, so no later operation reads again.
+bool refill_input(ConsoleInput& stream) {
+  assert(buffer_empty(stream));
+  const platform::IoResult result =
+      detail::bound_platform().read_input(stream.buffer.data(), TEXT_BUFFER_SIZE);
+  detail::act_on(result.status);
+  stream.buffer_pos = 0;
+  stream.buffer_end = 0;
+  if (result.status == platform::IoStatus::failed) {
+    pending_io_error = result.error;
+    return false;
+  }
+  assert(result.count <= TEXT_BUFFER_SIZE);
+  stream.buffer_end = result.count;
+  return result.count > 0;
+}
+
+// Runs a scan over the buffered bytes, refilling only when the buffer is empty and the scan
+// still needs a byte. A scan keeps its state between refills, so the outcome does not depend on
+// how the input was split across reads. `Scan::run` returns true when it has finished; false
+// means it consumed the whole buffer.
+template <class Scan>
+void scan_input(ConsoleInput& stream, Scan& scan) {
+  if (pending_io_error != 0) return;
+  if (stream.mode != StreamMode::input) {
+    pending_io_error = NOT_OPEN_FOR_INPUT;
+    return;
+  }
+  if (buffer_empty(stream) && !refill_input(stream)) return;
+  while (!scan.run(stream)) {
+    assert(buffer_empty(stream));
+    if (!refill_input(stream)) return;
+  }
+}
+
+class TokenScan {
+ public:
+  explicit TokenScan(std::span<std::uint8_t> token) : token_(token) {}
+
+  bool run(ConsoleInput& stream) {
+    const std::uint8_t* bytes = stream.buffer.data();
+    std::size_t pos = stream.buffer_pos;
+    const std::size_t end = stream.buffer_end;
+    if (state_ == State::skipping) {
+      while (pos < end && is_blank(bytes[pos])) ++pos;
+      if (pos == end || bytes[pos] == END_OF_DATA) return stop(stream, pos, pos < end);
+      state_ = State::collecting;
+    }
+    if (state_ == State::collecting) {
+      while (pos < end && is_token_byte(bytes[pos])) {
+        token_[length_++] = bytes[pos++];
+        if (length_ == token_.size()) {
+          state_ = State::at_limit;
+          break;
+        }
+      }
+      if (state_ == State::collecting) return stop(stream, pos, pos < end);
+    }
+    // A full token is complete only if the byte after it ends it; that byte may need a read.
+    if (pos == end) return stop(stream, pos, false);
+    too_long_ = is_token_byte(bytes[pos]);
+    return stop(stream, pos, true);
+  }
+
+  [[nodiscard]] ScannedToken result() const { return {token_.first(length_), too_long_}; }
+
+ private:
+  enum class State : std::uint8_t { skipping, collecting, at_limit };
+
+  static bool stop(ConsoleInput& stream, std::size_t pos, bool finished) {
+    stream.buffer_pos = pos;
+    return finished;
+  }
+
+  std::span<std::uint8_t> token_;
+  std::size_t length_ = 0;
+  State state_ = State::skipping;
+  bool too_long_ = false;
+};
+
+class LineSkip {
+ public:
+  bool run(ConsoleInput& stream) {
+    const std::uint8_t* bytes = stream.buffer.data();
+    std::size_t pos = stream.buffer_pos;
+    const std::size_t end = stream.buffer_end;
+    if (!after_cr_) {
+      while (pos < end && !after_cr_) {
+        const std::uint8_t byte = bytes[pos];
+        if (byte == END_OF_DATA) {
+          stream.buffer_pos = pos;
+          return true;
+        }
+        ++pos;
+        after_cr_ = byte == CR;
+      }
+      if (!after_cr_) {
+        stream.buffer_pos = pos;
+        return false;
+      }
+    }
+    // The LF of a CR LF pair may come with the next read; a CR alone still ends the line.
+    if (pos == end) {
+      stream.buffer_pos = pos;
+      return false;
+    }
+    if (bytes[pos] == LF) ++pos;
+    stream.buffer_pos = pos;
+    return true;
+  }
+
+ private:
+  bool after_cr_ = false;
+};
+
+}  // namespace
+
+ScannedToken scan_token(ConsoleInput& stream, std::span<std::uint8_t> token) {
+  assert(!token.empty());
+  TokenScan scan(token);
+  scan_input(stream, scan);
+  return scan.result();
+}
+
+std::int32_t read_integer(ConsoleInput& stream) {
+  std::array<std::uint8_t, INTEGER_TOKEN_LIMIT> buffer;
+  const ScannedToken token = scan_token(stream, buffer);
+  if (token.text.empty()) return 0;
+  const ParsedInteger parsed = parse_integer(token.text);
+  if (parsed.ok && parsed.left == 0 && !token.too_long) return parsed.value;
+  pending_io_error = INVALID_NUMERIC_FORMAT;
+  return 0;
+}
+
+void skip_line(ConsoleInput& stream) {
+  LineSkip scan;
+  scan_input(stream, scan);
+}
+
+}  // namespace console

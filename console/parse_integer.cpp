@@ -1,0 +1,68 @@
+#include "console/parse_integer.h"
+
+namespace console {
+namespace {
+
+// Before each digit the working value is tested against 2^28: below it, value * 16 + 15 and
+// value * 10 + 9 both stay below 2^32, so the unsigned working value never wraps. The test rejects
+// nothing that the final range test would accept, since 2^28 * 10 already exceeds 2^31.
+constexpr std::uint32_t DIGIT_LIMIT = std::uint32_t{1} << 28;
+
+constexpr int hex_digit_value(std::uint8_t byte) {
+  if (byte >= '0' && byte <= '9') return byte - '0';
+  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+  return -1;
+}
+
+constexpr ParsedInteger failure() {
+  return {false, 0, 0};
+}
+
+}  // namespace
+
+ParsedInteger parse_integer(std::span<const std::uint8_t> text) {
+  std::size_t pos = 0;
+  const std::size_t length = text.size();
+  if (length == 0) return failure();
+
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    if (++pos == length) return failure();
+  }
+
+  std::uint32_t value = 0;
+  if (text[pos] == '$') {
+    if (++pos == length) return failure();
+    for (; pos < length; ++pos) {
+      const int digit = hex_digit_value(text[pos]);
+      if (digit < 0) break;
+      if (value >= DIGIT_LIMIT) return failure();
+      value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    if (pos == length) {
+      // A hexadecimal numeral is a bit pattern: no range test, and "-" negates modulo 2^32.
+      const std::uint32_t pattern = negative ? 0u - value : value;
+      return {true, static_cast<std::int32_t>(pattern), 0};
+    }
+  } else {
+    for (; pos < length; ++pos) {
+      const std::uint8_t byte = text[pos];
+      if (byte < '0' || byte > '9') break;
+      if (value >= DIGIT_LIMIT) return failure();
+      value = value * 10 + static_cast<std::uint32_t>(byte - '0');
+    }
+  }
+
+  const std::size_t left = length - pos;
+  constexpr std::uint32_t MAGNITUDE_LIMIT = std::uint32_t{1} << 31;
+  if (negative) {
+    if (value > MAGNITUDE_LIMIT) return failure();
+    return {true, static_cast<std::int32_t>(0u - value), left};
+  }
+  if (value >= MAGNITUDE_LIMIT) return failure();
+  return {true, static_cast<std::int32_t>(value), left};
+}
+
+}  // namespace console

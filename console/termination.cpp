@@ -1,0 +1,118 @@
+#include "console/console.h"
+#include "console_state.h"
+
+namespace console {
+
+ConsoleInput console_input;
+ConsoleOutput console_output;
+std::uint16_t pending_io_error;
+
+namespace {
+
+platform::Platform* system_platform = nullptr;
+std::uint16_t exit_code;
+FailureSite recorded_site;
+
+constexpr std::uint8_t hex_digit(unsigned value) {
+  return static_cast<std::uint8_t>(value < 10 ? '0' + value : 'A' + (value - 10));
+}
+
+template <std::size_t N>
+constexpr std::uint8_t* put_text(std::uint8_t* out, const char (&text)[N]) {
+  for (std::size_t i = 0; i + 1 < N; ++i) *out++ = static_cast<std::uint8_t>(text[i]);
+  return out;
+}
+
+constexpr std::uint8_t* put_hex4(std::uint8_t* out, std::uint16_t value) {
+  for (int shift = 12; shift >= 0; shift -= 4) *out++ = hex_digit((value >> shift) & 0xFu);
+  return out;
+}
+
+}  // namespace
+
+namespace detail {
+
+platform::Platform& bound_platform() {
+  return *system_platform;
+}
+
+void act_on(platform::IoStatus status) {
+  if (status == platform::IoStatus::interrupted) terminate_program(INTERRUPT_KEY, NO_SITE);
+}
+
+}  // namespace detail
+
+void start_program(platform::Platform& system) {
+  console_input = {};
+  console_output = {};
+  pending_io_error = 0;
+  exit_code = 0;
+  recorded_site = NO_SITE;
+  system_platform = &system;
+  system.install_responses([] { run_error(DIVISION_BY_ZERO, DIVIDE_FAULT_SITE); });
+
+  console_input.mode = StreamMode::input;
+  console_output.mode = StreamMode::output;
+  console_output.is_device = system.output_is_device();
+}
+
+std::array<std::uint8_t, MESSAGE_LENGTH> format_message(std::uint16_t code, FailureSite site) {
+  std::array<std::uint8_t, MESSAGE_LENGTH> message{};
+  std::uint8_t* out = put_text(message.data(), "Runtime error ");
+  const unsigned status = code % 256u;
+  *out++ = static_cast<std::uint8_t>('0' + status / 100);
+  *out++ = static_cast<std::uint8_t>('0' + status / 10 % 10);
+  *out++ = static_cast<std::uint8_t>('0' + status % 10);
+  out = put_text(out, " at ");
+  out = put_hex4(out, site.segment);
+  out = put_text(out, ":");
+  out = put_hex4(out, site.offset);
+  put_text(out, ".\r\n");
+  return message;
+}
+
+void check_io(FailureSite site) {
+  if (pending_io_error != 0) run_error(pending_io_error, site);
+}
+
+void run_error(std::uint16_t code, FailureSite site) {
+  terminate_program(code, site);
+}
+
+void halt_program(std::uint16_t code, FailureSite output_site) {
+  terminate_program(code, NO_SITE, output_site);
+}
+
+void terminate_program(std::uint16_t code, FailureSite site, FailureSite output_site) {
+  platform::Platform& system = *system_platform;
+  // Termination runs to its end: an interrupt key now would lose the output still waiting.
+  system.hold_interrupts();
+  exit_code = code;
+  recorded_site = site;
+
+  console_input.mode = StreamMode::closed;
+  console_input.buffer_pos = 0;
+  console_input.buffer_end = 0;
+
+  if (const std::uint16_t failure = flush_output(console_output); failure != 0) {
+    pending_io_error = failure;
+    // An orderly end whose result never arrived is no success: it becomes the error of the
+    // statement that wrote the result.
+    if (exit_code == 0 && output_site != NO_SITE) {
+      exit_code = failure;
+      recorded_site = output_site;
+    }
+  }
+  console_output.mode = StreamMode::closed;
+
+  system.restore_responses();
+
+  if (recorded_site != NO_SITE) {
+    for (const std::uint8_t byte : format_message(exit_code, recorded_site)) {
+      system.write_byte_direct(byte);
+    }
+  }
+  system.exit_process(exit_code % 256);
+}
+
+}  // namespace console

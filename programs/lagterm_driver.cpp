@@ -1,0 +1,26 @@
+#include "programs/drivers.h"
+#include "statements.h"
+
+namespace programs {
+namespace {
+
+constexpr console::FailureSite FIRST_LINE{LAGTERM_SEGMENT, 0x0001};
+constexpr console::FailureSite SECOND_LINE{LAGTERM_SEGMENT, 0x0002};
+constexpr console::FailureSite THIRD_LINE{LAGTERM_SEGMENT, 0x0003};
+constexpr console::FailureSite FILL{LAGTERM_SEGMENT, 0x0004};
+constexpr console::FailureSite OUTPUT{LAGTERM_SEGMENT, 0x0005};
+
+}  // namespace
+
+void run_lagterm(platform::Platform& system) {
+  console::start_program(system);
+  const std::int32_t a = integer_line(FIRST_LINE);
+  const std::int32_t b = integer_line(SECOND_LINE);
+  const std::int32_t n = integer_line(THIRD_LINE);
+  core::TermTable table{};
+  fill_statement(table, a, b, n, FILL);
+  output_statement(table, n, OUTPUT);
+  console::halt_program(0, OUTPUT);
+}
+
+}  // namespace programs

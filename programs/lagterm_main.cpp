@@ -1,0 +1,5 @@
+#include "programs/drivers.h"
+
+int main() {
+  programs::run_lagterm(platform::posix_platform());
+}
