@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "scripted_platform.h"
+
+namespace {
+
+using console::console_input;
+using console::console_output;
+using console::FailureSite;
+using console::pending_io_error;
+using testing_support::exit_status_of;
+using testing_support::ScriptedPlatform;
+
+std::string as_text(std::span<const std::uint8_t> bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+constexpr FailureSite LINE{0x0001, 0x0005};
+
+TEST(ConsoleOutput, IntegerTextAndWidth) {
+  struct Case {
+    std::int32_t value;
+    std::int16_t width;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, "0"},
+      {55, 0, "55"},
+      {2147483647, 0, "2147483647"},
+      {-1323752223, 0, "-1323752223"},
+      {-2147483647 - 1, 0, "-2147483648"},
+      {55, 5, "   55"},
+      {-7, 3, " -7"},
+      {12345, 2, "12345"},
+      {55, -3, "55"},
+  };
+  for (const auto& [value, width, text] : cases) {
+    ScriptedPlatform system;
+    console::start_program(system);
+    console::write_integer(console_output, value, width);
+    EXPECT_EQ(std::string(console_output.buffer.begin(),
+                          console_output.buffer.begin() +
+                              static_cast<std::ptrdiff_t>(console_output.buffer_count)),
+              text)
+        << value << " in width " << width;
+  }
+}
+
+TEST(ConsoleOutput, MessageHasThreeDigitsAndFourUpperCaseHexDigits) {
+  EXPECT_EQ(as_text(console::format_message(6, {0x0001, 0x0001})),
+            "Runtime error 006 at 0001:0001.\r\n");
+  EXPECT_EQ(as_text(console::format_message(106, {0x0012, 0x0ABC})),
+            "Runtime error 106 at 0012:0ABC.\r\n");
+  // The code shows as the exit status would: its low 8 bits.
+  EXPECT_EQ(as_text(console::format_message(262, {0xFFFF, 0xF00D})),
+            "Runtime error 006 at FFFF:F00D.\r\n");
+}
+
+// A file or pipe receives the line in one write at termination; a device as the line ends.
+TEST(ConsoleOutput, PassOnPolicyFollowsTheKindOfOutput) {
+  for (const bool device : {false, true}) {
+    SCOPED_TRACE(device ? "device" : "file");
+    ScriptedPlatform system;
+    system.device = device;
+    const int status = exit_status_of([&] {
+      console::start_program(system);
+      console::write_integer(console_output, 55, 0);
+      EXPECT_TRUE(system.buffered_writes.empty()) << "no pass-on before the line ends";
+      console::end_line(console_output);
+      EXPECT_EQ(system.buffered_writes.size(), device ? 1u : 0u);
+      console::check_io(LINE);
+      console::halt_program(0, LINE);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(system.output(), "55\r\n");
+    EXPECT_TRUE(system.direct.empty());
+    EXPECT_TRUE(system.restored);
+  }
+}
+
+TEST(ConsoleOutput, FullBufferIsPassedOnAndTheRestGoesOn) {
+  ScriptedPlatform system;
+  system.writes.push_back({0, 162});  // the first pass-on fails
+  console::start_program(system);
+  console::write_spaces(console_output, 130);
+  EXPECT_EQ(pending_io_error, 162);
+  EXPECT_EQ(console_output.buffer_count, 2u);
+  // With a code pending further bytes are dropped.
+  console::write_spaces(console_output, 5);
+  EXPECT_EQ(console_output.buffer_count, 2u);
+}
+
+TEST(ConsoleOutput, ClosedStreamRecordsNotOpenForOutput) {
+  ScriptedPlatform system;
+  console::start_program(system);
+  console_output.mode = console::StreamMode::closed;
+  console::end_line(console_output);
+  EXPECT_EQ(pending_io_error, console::NOT_OPEN_FOR_OUTPUT);
+  EXPECT_EQ(console_output.buffer_count, 0u);
+}
+
+struct EndCase {
+  const char* name;
+  bool device;
+  std::vector<ScriptedPlatform::Write> writes;
+  int status;
+  std::string output;
+};
+
+// How an orderly end after "55" CR LF turns out for each answer of the output.
+TEST(Termination, OrderlyEndReportsAResultThatNeverArrived) {
+  const std::vector<EndCase> cases = {
+      {"accepted", false, {}, 0, "55\r\n"},
+      {"disk full at termination", false, {{0, 101}}, 101, "Runtime error 101 at 0001:0005.\r\n"},
+      {"short write to a file", false, {{2}}, 101, "55Runtime error 101 at 0001:0005.\r\n"},
+      {"device refuses the line", true, {{0, 162}}, 162, "Runtime error 162 at 0001:0005.\r\n"},
+      // A terminal may take part of a line; that is not detected.
+      {"short write to a device", true, {{2}}, 0, "55"},
+  };
+  for (const auto& [name, device, writes, status, output] : cases) {
+    SCOPED_TRACE(name);
+    ScriptedPlatform system;
+    system.device = device;
+    system.writes.assign(writes.begin(), writes.end());
+    EXPECT_EQ(exit_status_of([&] {
+                console::start_program(system);
+                console::write_integer(console_output, 55, 0);
+                console::end_line(console_output);
+                console::check_io(LINE);
+                console::halt_program(0, LINE);
+              }),
+              status);
+    EXPECT_EQ(system.output(), output);
+  }
+}
+
+TEST(Termination, RunErrorPassesOnWaitingOutputBeforeTheMessage) {
+  ScriptedPlatform system;
+  EXPECT_EQ(exit_status_of([&] {
+              console::start_program(system);
+              console::write_integer(console_output, 7, 0);
+              console::run_error(207, {0x0002, 0x0004});
+            }),
+            207);
+  EXPECT_EQ(system.buffered_writes, std::vector<std::string>{"7"});
+  EXPECT_EQ(system.direct, "Runtime error 207 at 0002:0004.\r\n");
+  EXPECT_EQ(console_input.mode, console::StreamMode::closed);
+  EXPECT_EQ(console_output.mode, console::StreamMode::closed);
+}
+
+TEST(Termination, FailedPassOnDoesNotChangeAnErrorAlreadyRaised) {
+  ScriptedPlatform system;
+  system.writes.push_back({0, 6});
+  EXPECT_EQ(exit_status_of([&] {
+              console::start_program(system);
+              console::write_integer(console_output, 7, 0);
+              console::run_error(106, {0x0001, 0x0002});
+            }),
+            106);
+  EXPECT_EQ(system.direct, "Runtime error 106 at 0001:0002.\r\n");
+}
+
+TEST(Termination, InterruptKeyEndsWith255AndNoMessage) {
+  struct InterruptCase {
+    const char* name;
+    bool device;
+    bool during_read;
+    std::string output;
+  };
+  for (const auto& [name, device, during_read, output] : std::vector<InterruptCase>{
+           {"while reading, output waiting", false, true, "9"},
+           {"while a terminal takes the line", true, false, ""},
+       }) {
+    SCOPED_TRACE(name);
+    ScriptedPlatform system;
+    system.device = device;
+    if (during_read) system.reads.push_back({"", 0, true});
+    system.writes.push_back({SIZE_MAX, 0, !during_read});
+    EXPECT_EQ(exit_status_of([&] {
+                console::start_program(system);
+                console::write_integer(console_output, 9, 0);
+                if (during_read) (void)console::read_integer(console_input);
+                console::end_line(console_output);
+                ADD_FAILURE() << "the interrupt key did not end the run";
+                console::halt_program(0, LINE);
+              }),
+              255);
+    EXPECT_EQ(system.output(), output);
+    EXPECT_TRUE(system.held);
+  }
+}
+
+}  // namespace
