@@ -149,13 +149,7 @@ ScannedToken scan_token(ConsoleInput& stream, std::span<std::uint8_t> token) {
 }
 
 std::int32_t read_integer(ConsoleInput& stream) {
-  std::array<std::uint8_t, INTEGER_TOKEN_LIMIT> buffer;
-  const ScannedToken token = scan_token(stream, buffer);
-  if (token.text.empty()) return 0;
-  const ParsedInteger parsed = parse_integer(token.text);
-  if (parsed.ok && parsed.left == 0 && !token.too_long) return parsed.value;
-  pending_io_error = INVALID_NUMERIC_FORMAT;
-  return 0;
+  return read_number<INTEGER_TOKEN_LIMIT>(stream, parse_integer);
 }
 
 void skip_line(ConsoleInput& stream) {

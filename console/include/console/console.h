@@ -79,6 +79,22 @@ struct ScannedToken {
 // Collects one token of bytes above 0x20 into `token`, skipping blanks and line ends before it.
 // A 0x1A byte, once reached, is never passed.
 ScannedToken scan_token(ConsoleInput& stream, std::span<std::uint8_t> token);
+
+// Reads one token of at most `Limit` bytes and converts it with `convert`, which returns
+// {ok, value, left}. The numeral must fill the whole token; otherwise the token is malformed,
+// INVALID_NUMERIC_FORMAT is left pending, and the result is a zero value, as it is for no token.
+template <std::size_t Limit, class Convert>
+auto read_number(ConsoleInput& stream, Convert convert) {
+  std::array<std::uint8_t, Limit> buffer;
+  const ScannedToken token = scan_token(stream, buffer);
+  using Value = decltype(convert(token.text).value);
+  if (token.text.empty()) return Value{};
+  const auto converted = convert(token.text);
+  if (converted.ok && converted.left == 0 && !token.too_long) return converted.value;
+  pending_io_error = INVALID_NUMERIC_FORMAT;
+  return Value{};
+}
+
 std::int32_t read_integer(ConsoleInput& stream);
 void skip_line(ConsoleInput& stream);
 
