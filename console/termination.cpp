@@ -24,7 +24,9 @@ constexpr std::uint8_t* put_text(std::uint8_t* out, const char (&text)[N]) {
 }
 
 constexpr std::uint8_t* put_hex4(std::uint8_t* out, std::uint16_t value) {
-  for (int shift = 12; shift >= 0; shift -= 4) *out++ = hex_digit((value >> shift) & 0xFu);
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    *out++ = hex_digit(static_cast<unsigned>(value) >> shift & 0xFu);
+  }
   return out;
 }
 
