@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix and uses it as a stranger would: runs the installed
+# programs, looks for their manual pages, and builds a small program against the installed real48
+# package with find_package.
+#
+# usage: install_test.sh BUILD_DIR CXX_COMPILER CONSUMER_LINK_FLAGS PROGRAM...
+set -euo pipefail
+
+build=$1
+compiler=$2
+link_flags=$3
+shift 3
+programs=("$@")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+fail() {
+  echo "install_test: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
+  { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+
+# Each program with an input whose answer is 55, as it reads it.
+declare -A example_input=(
+  [lagterm]='1\r\n2\r\n10\r\n'
+  [lagterm-real]='1\r\n2\r\n9.5\r\n'
+)
+for program in "${programs[@]}"; do
+  installed=$prefix/bin/$program
+  [[ -x $installed ]] || fail "$program is not installed in bin/"
+  input=${example_input[$program]:-}
+  [[ -n $input ]] || fail "no example input for $program"
+  status=0
+  output=$(printf "$input" | "$installed" | od -An -c | tr -s ' ') || status=$?
+  [[ $status -eq 0 ]] || fail "$program exited with status $status"
+  [[ $output == ' 5 5 \r \n' ]] || fail "$program wrote '$output' instead of 55 CR LF"
+
+  pages=("$prefix"/share/man/man1/"$program".1*)
+  [[ -f ${pages[0]} ]] || fail "the manual page of $program is not installed in share/man/man1/"
+  gzip -cdf "${pages[0]}" | grep -q "^\.TH ${program^^}" ||
+    fail "${pages[0]} is not the manual page of $program"
+done
+
+# Only the library's own header is installed: the reader of console text stays with the programs.
+[[ -f $prefix/include/real48/real48.h ]] || fail "real48/real48.h is not installed"
+others=$(find "$prefix/include" -type f ! -name real48.h)
+[[ -z $others ]] || fail "headers that are not the library's are installed: $others"
+
+# A program of another project, built against the installed package only.
+mkdir "$work/consumer"
+cat >"$work/consumer/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(tenth CXX)
+find_package(real48 1 REQUIRED)
+add_executable(tenth tenth.cpp)
+target_link_libraries(tenth PRIVATE real48::real48)
+EOF
+cat >"$work/consumer/tenth.cpp" <<'EOF'
+#include <real48/real48.h>
+
+#include <cstdio>
+
+int main() {
+  const real48::RealResult tenth =
+      real48::real_div(real48::real_from_integer(1), real48::real_from_integer(10));
+  if (tenth.overflow) return 1;
+  for (const auto byte : tenth.value.bytes()) std::printf("%02x ", byte);
+  // to_double lives in the library itself, so this also proves that it was linked.
+  std::printf("%.15g\n", real48::to_double(tenth.value));
+}
+EOF
+cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_EXE_LINKER_FLAGS="$link_flags" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$work/consumer.log" 2>&1 &&
+  cmake --build "$work/consumer/build" >>"$work/consumer.log" 2>&1 ||
+  { cat "$work/consumer.log" >&2; fail "a project using find_package(real48) did not build"; }
+output=$("$work/consumer/build/tenth")
+[[ $output == '7d cd cc cc cc 4c 0.100000000000023' ]] ||
+  fail "1/10 through the installed library gave '$output'"
+
+echo "install_test: installed ${programs[*]} with manual pages, and built a program against real48"
