@@ -1,0 +1,143 @@
+#include "real48/parse_real.h"
+
+#include <bit>
+
+#include "console/parse_integer.h"
+
+namespace real48 {
+namespace {
+
+constexpr int MAX_EXPLICIT_EXPONENT = 63;
+// Scales from -74 to -37 take a division by 10^36 first, which brings them into range.
+constexpr int DEEP_SCALE = -36;
+
+constexpr ParsedReal failure() {
+  return {false, Real48{}, 0};
+}
+
+constexpr bool is_digit(std::uint8_t byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+// The value of the digits read so far, exactly as the sequence
+//   value := real_add(real_times_ten(value), real_from_integer(digit))
+// leaves it. While that value is an integer below 2^40 each step of the sequence is exact (ten
+// times it and the sum are integers that a 40-bit significand holds), so the digits are summed in
+// an integer until the next one would reach 2^40; from there on every digit goes through the real
+// operations. Most numerals never leave the integer.
+class DigitValue {
+ public:
+  // False when the value would pass the largest real.
+  bool append(std::uint8_t digit) {
+    if (!in_real_) {
+      const std::uint64_t next = small_ * 10 + digit;
+      if (next < EXACT_LIMIT) {
+        small_ = next;
+        return true;
+      }
+      real_ = exact_real(small_);
+      in_real_ = true;
+    }
+    const RealResult times_ten = real_times_ten(real_);
+    if (times_ten.overflow) return false;
+    const RealResult sum = real_add(times_ten.value, real_from_integer(digit));
+    if (sum.overflow) return false;
+    real_ = sum.value;
+    return true;
+  }
+
+  Real48 value() const { return in_real_ ? real_ : exact_real(small_); }
+
+ private:
+  static constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
+
+  // n below 2^40, packed as real_from_integer packs a 32-bit magnitude.
+  static Real48 exact_real(std::uint64_t n) {
+    if (n == 0) return Real48{};
+    const int k = 64 - std::countl_zero(n);
+    return Real48::from_fields(false, 128 + k, n << (Real48::SIGNIFICAND_BITS - k));
+  }
+
+  std::uint64_t small_ = 0;
+  bool in_real_ = false;
+  Real48 real_{};
+};
+
+}  // namespace
+
+ScaledReal real_scale_pow10(Real48 value, int k) {
+  if (k < -MAX_POW10 || k > MAX_POW10) return {false, Real48{}};
+
+  const int magnitude = k < 0 ? -k : k;
+  Real48 power = POW10_TABLE[static_cast<std::size_t>(magnitude / 4)];
+  // At most 10^38, below the largest value: these multiplications cannot overflow.
+  for (int i = 0; i < magnitude % 4; ++i) power = real_times_ten(power).value;
+
+  const RealResult scaled = k >= 0 ? real_mul(value, power) : real_div(value, power);
+  if (scaled.overflow) return {false, Real48{}};
+  return {true, scaled.value};
+}
+
+ParsedReal parse_real(std::span<const std::uint8_t> text) {
+  const std::size_t length = text.size();
+  if (length == 0) return failure();
+
+  const std::uint8_t first = text[0];
+  std::size_t pos = (first == ' ' || first == '+' || first == '-') ? 1 : 0;
+
+  // Integer and fraction digits alike feed the one value; only the count of fraction digits
+  // remembers where the point was.
+  DigitValue digits;
+  const auto read_digits = [&]() {
+    for (; pos < length && is_digit(text[pos]); ++pos) {
+      if (!digits.append(static_cast<std::uint8_t>(text[pos] - '0'))) return false;
+    }
+    return true;
+  };
+
+  const std::size_t integer_start = pos;
+  if (!read_digits()) return failure();
+  const bool has_integer_digits = pos > integer_start;
+
+  std::size_t fraction_digits = 0;
+  if (pos < length && text[pos] == '.') {
+    const std::size_t fraction_start = ++pos;
+    if (!read_digits()) return failure();
+    fraction_digits = pos - fraction_start;
+  } else if (!has_integer_digits) {
+    return failure();
+  }
+
+  std::int32_t exponent = 0;
+  std::size_t left = length - pos;
+  if (pos < length && (text[pos] == 'E' || text[pos] == 'e')) {
+    const console::ParsedInteger parsed = console::parse_integer(text.subspan(pos + 1));
+    if (!parsed.ok) return failure();
+    if (parsed.value < -MAX_EXPLICIT_EXPONENT || parsed.value > MAX_EXPLICIT_EXPONENT) {
+      return failure();
+    }
+    exponent = parsed.value;
+    left = parsed.left;
+  }
+
+  // A 64-byte token keeps the scale within -122..63; longer text may count more fraction digits
+  // than an int holds, hence the wide type until the range test.
+  std::int64_t scale = std::int64_t{exponent} - static_cast<std::int64_t>(fraction_digits);
+  Real48 value = digits.value();
+  if (scale < DEEP_SCALE) {
+    const ScaledReal deep = real_scale_pow10(value, DEEP_SCALE);
+    if (!deep.ok) return failure();
+    value = deep.value;
+    scale -= DEEP_SCALE;
+  }
+  if (scale < -MAX_POW10 || scale > MAX_POW10) return failure();
+  const ScaledReal scaled = real_scale_pow10(value, static_cast<int>(scale));
+  if (!scaled.ok) return failure();
+  value = scaled.value;
+
+  if (value.is_zero()) return {true, Real48{}, left};
+  if (first == '-') value = value.with_sign_bit();
+  return {true, value, left};
+}
+
+}  // namespace real48

@@ -1,0 +1,367 @@
+// Real numeral conversion: the power table, scaling, a table of tokens with their exact bytes, and
+// a seeded comparison of the converter against the plain per-digit sequence it must reproduce.
+
+#include "real48/parse_real.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/parse_integer.h"
+#include "real48/real48.h"
+
+namespace {
+
+using real48::ParsedReal;
+using real48::Real48;
+
+constexpr int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+// "81 00 00 00 00 00": the value with these six bytes, byte 0 first.
+constexpr Real48 R(std::string_view text) {
+  std::array<std::uint8_t, 6> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(hex_digit(text[3 * i]) * 16 + hex_digit(text[3 * i + 1]));
+  }
+  return Real48::from_bytes(bytes);
+}
+
+std::string hex(Real48 value) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string text;
+  for (const std::uint8_t byte : value.bytes()) {
+    if (!text.empty()) text += ' ';
+    text += DIGITS[byte >> 4];
+    text += DIGITS[byte & 15];
+  }
+  return text;
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+ParsedReal parse(std::string_view text) {
+  return real48::parse_real(bytes_of(text));
+}
+
+constexpr const char* ZERO = "00 00 00 00 00 00";
+constexpr const char* ONE = "81 00 00 00 00 00";
+constexpr const char* FAILS = "fails";
+
+__extension__ typedef unsigned __int128 Uint128;
+
+TEST(Pow10Table, EachEntryIsTheNearestValueToItsPower) {
+  Uint128 power = 1;
+  for (std::size_t j = 0; j < real48::POW10_TABLE.size(); ++j, power *= 10000) {
+    // Round the exact power to 40 bits, halfway away from zero.
+    int bits = 0;
+    while ((power >> bits) != 0) ++bits;
+    Uint128 m = bits > 40 ? ((power >> (bits - 41)) + 1) >> 1 : power << (40 - bits);
+    int e = 128 + bits;
+    if (m >> 40 != 0) {
+      m >>= 1;
+      ++e;
+    }
+    const Real48 nearest = Real48::from_fields(false, e, static_cast<std::uint64_t>(m));
+    EXPECT_EQ(hex(real48::POW10_TABLE[j]), hex(nearest)) << "10^" << 4 * j;
+  }
+}
+
+TEST(RealScalePow10, BuildsThePowerFromTheTableAndTens) {
+  struct Row {
+    const char* fault;
+    const char* value;
+    int k;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"scale 0 changed the value", "82 00 00 00 00 40", 0, "82 00 00 00 00 40"},
+      {"exact power not exact", ONE, 5, "91 00 00 00 50 43"},
+      {"10^38 not made from 10^36 and two tens", ONE, 38, "ff b5 50 99 76 16"},
+      {"scale beyond 38 accepted", ONE, 39, FAILS},
+      {"scale below -38 accepted", ONE, -39, FAILS},
+      {"range of k tested only for non-zero values", ZERO, 39, FAILS},
+      {"zero not kept through the scaling", ZERO, 38, ZERO},
+      {"product overflow accepted", "82 00 00 00 00 00", 38, FAILS},
+      {"quotient below the smallest not zero", "01 00 00 00 00 00", -1, ZERO},
+      {"division by 10^16 not using the table entry", ONE, -16, "4b c4 be 94 95 66"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fault);
+    const real48::ScaledReal scaled = real48::real_scale_pow10(R(row.value), row.k);
+    EXPECT_EQ(scaled.ok ? hex(scaled.value) : FAILS, row.expected) << row.value << " k=" << row.k;
+  }
+}
+
+// A token's outcome: the bytes when the numeral fills it, FAILS, or the count of bytes left.
+struct TokenRow {
+  std::string token;
+  const char* expected;
+  std::size_t left = 0;
+};
+
+void expect_tokens(std::initializer_list<TokenRow> rows) {
+  for (const TokenRow& row : rows) {
+    const ParsedReal parsed = parse(row.token);
+    if (row.expected == FAILS) {
+      EXPECT_FALSE(parsed.ok) << '"' << row.token << '"';
+      continue;
+    }
+    ASSERT_TRUE(parsed.ok) << '"' << row.token << '"';
+    EXPECT_EQ(parsed.left, row.left) << '"' << row.token << '"';
+    if (row.left == 0) {
+      EXPECT_EQ(hex(parsed.value), row.expected) << '"' << row.token << '"';
+    }
+  }
+}
+
+std::string zeros(std::size_t count) {
+  return std::string(count, '0');
+}
+
+TEST(ParseReal, DigitsPointAndSign) {
+  expect_tokens({
+      {"2", "82 00 00 00 00 00"},
+      {"2.5", "82 00 00 00 00 20"},
+      {"-2.5", "82 00 00 00 00 a0"},
+      {"+2.5", "82 00 00 00 00 20"},
+      {" 2.5", "82 00 00 00 00 20"},
+      {"0.1", "7d cd cc cc cc 4c"},
+      {"3.0000000000001", "82 00 00 00 00 40"},
+      {"1.", ONE},
+      {".5", "80 00 00 00 00 00"},
+      {".", ZERO},
+      {"-.", ZERO},
+      {"-0", ZERO},
+      {"-0.000", ZERO},
+      {zeros(45) + "1", ONE},
+  });
+}
+
+TEST(ParseReal, EveryDigitIsRoundedOnTheWay) {
+  expect_tokens({
+      {"123456789012345678", "b9 1a d3 a5 4d 5b"},  // the nearest would be b9 18 d3 a5 4d 5b
+      {"1" + zeros(38), "ff b6 50 99 76 16"},       // one unit above "1e38"
+      {"1." + zeros(19), ONE},
+      {"1." + zeros(20), "81 01 00 00 00 00"},
+      {"1." + zeros(38), "81 01 00 00 00 00"},
+      {"1." + zeros(39), FAILS},  // the accumulated value would be 10^39
+      {"1" + zeros(39), FAILS},
+  });
+}
+
+TEST(ParseReal, ExponentAndScaling) {
+  expect_tokens({
+      {"1e38", "ff b5 50 99 76 16"},
+      {"10e37", "ff b5 50 99 76 16"},
+      {"1.7e38", "ff 67 3c 9e c9 7f"},
+      {"2e38", FAILS},
+      {"3e-39", "01 ff 27 1e ab 02"},  // the extra division by 10^36 first
+      {"1e-39", ZERO},                 // too small: zero, no failure
+      {"1E+5", "91 00 00 00 50 43"},
+      {"1e0005", "91 00 00 00 50 43"},
+      {"1e$10", "b6 04 bf c9 1b 0e"},
+      {"1e$A", "a2 00 00 f9 02 15"},
+      {"1e-$10", "4b c4 be 94 95 66"},
+      {".e5", ZERO},
+      {"0e38", ZERO},
+      {"0e-63", ZERO},
+      {"0e39", FAILS},  // S = 39, whatever the digits
+      {"1e63", FAILS},
+      {"1e64", FAILS},
+      {"1e-64", FAILS},
+      {"0.00000000001e-63", ZERO},    // S = -74
+      {"0.000000000001e-63", FAILS},  // S = -75
+      {"1E", FAILS},
+      {"1e+", FAILS},
+      {"1e$", FAILS},
+      {"1e99999999999", FAILS},
+  });
+}
+
+TEST(ParseReal, WhatIsNoNumeralOrLeavesBytes) {
+  expect_tokens({
+      {"", FAILS},
+      {"e5", FAILS},
+      {"-", FAILS},
+      {"+", FAILS},
+      {"--5", FAILS},
+      {"$10", FAILS},
+      {"x", FAILS},
+      {"12x", "", 1},
+      {"1.5.3", "", 2},
+      {"1e5x", "", 1},
+      {"1e--5", "", 2},
+      {"5-", "", 1},
+  });
+}
+
+// The conversion as the per-digit sequence states it, with no shortcut: every digit through
+// real_times_ten and real_add from the first one on.
+ParsedReal literal_parse_real(std::span<const std::uint8_t> text) {
+  constexpr ParsedReal FAILURE{false, Real48{}, 0};
+  if (text.empty()) return FAILURE;
+  std::size_t pos = text[0] == ' ' || text[0] == '+' || text[0] == '-' ? 1 : 0;
+  Real48 value{};
+  const auto read_digits = [&] {
+    std::size_t count = 0;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++count) {
+      const real48::RealResult times_ten = real48::real_times_ten(value);
+      if (times_ten.overflow) return -1;
+      const real48::RealResult sum =
+          real48::real_add(times_ten.value, real48::real_from_integer(text[pos] - '0'));
+      if (sum.overflow) return -1;
+      value = sum.value;
+    }
+    return static_cast<int>(count);
+  };
+  const int integer_digits = read_digits();
+  if (integer_digits < 0) return FAILURE;
+  int fraction_digits = 0;
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    fraction_digits = read_digits();
+    if (fraction_digits < 0) return FAILURE;
+  } else if (integer_digits == 0) {
+    return FAILURE;
+  }
+  int exponent = 0;
+  std::size_t left = text.size() - pos;
+  if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
+    const console::ParsedInteger parsed = console::parse_integer(text.subspan(pos + 1));
+    if (!parsed.ok || parsed.value < -63 || parsed.value > 63) return FAILURE;
+    exponent = parsed.value;
+    left = parsed.left;
+  }
+  int scale = exponent - fraction_digits;
+  if (scale < -36) {
+    value = real48::real_scale_pow10(value, -36).value;
+    scale += 36;
+  }
+  const real48::ScaledReal scaled = real48::real_scale_pow10(value, scale);
+  if (!scaled.ok) return FAILURE;
+  if (scaled.value.is_zero()) return {true, Real48{}, left};
+  return {true, text[0] == '-' ? scaled.value.with_sign_bit() : scaled.value, left};
+}
+
+std::uint64_t test_seed() {
+  if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
+  return 0x5eed4802;
+}
+
+// Tokens of the shapes that matter to the integer shortcut: short ones, digit strings that cross
+// 2^40 in the integer part or in the fraction, long ones near the largest value, leading zeros,
+// exponents in both notations, and the occasional stray byte.
+class TokenSource {
+ public:
+  explicit TokenSource(std::uint64_t seed) : rng_(seed) {}
+
+  std::string next() {
+    std::string token;
+    switch (below(8)) {
+      case 0:
+        token = " ";
+        break;
+      case 1:
+        token = "-";
+        break;
+      case 2:
+        token = "+";
+        break;
+      default:
+        break;
+    }
+    std::string digits;
+    switch (below(5)) {
+      case 0:
+        digits = random_digits(1 + below(6));
+        break;
+      case 1: {  // within a few thousand of 2^40, or of 2^40 / 10
+        const std::uint64_t base = below(2) == 0 ? 1099511627776u : 109951162777u;
+        digits = std::to_string(base - 3000 + static_cast<std::uint64_t>(below(6000)));
+        break;
+      }
+      case 2:  // around the largest value, 1.7014118346e38
+        digits = "17014118346" + random_digits(below(2) == 0 ? 28 : 27 + below(3));
+        break;
+      case 3:
+        digits = std::string(static_cast<std::size_t>(below(20)), '0') + random_digits(below(25));
+        break;
+      default:
+        digits = random_digits(below(45));
+        break;
+    }
+    // The point anywhere in the digits, or nowhere.
+    if (below(3) != 0) {
+      digits.insert(static_cast<std::size_t>(below(static_cast<int>(digits.size()) + 1)), ".");
+    }
+    token += digits;
+    if (below(2) == 0) token += exponent();
+    if (below(16) == 0) token += "x";
+    if (token.size() > 64) token.resize(64);
+    return token;
+  }
+
+ private:
+  int below(int n) { return static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }
+
+  std::string random_digits(int count) {
+    std::string digits;
+    for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + below(10));
+    return digits;
+  }
+
+  std::string exponent() {
+    std::string text = below(2) == 0 ? "e" : "E";
+    if (below(3) == 0) text += below(2) == 0 ? "-" : "+";
+    if (below(6) == 0) {
+      static constexpr char HEX[] = "0123456789ABCDEF";
+      text += '$';
+      text += HEX[below(4)];
+      text += HEX[below(16)];
+    } else {
+      text += std::to_string(below(75));
+    }
+    return text;
+  }
+
+  std::mt19937_64 rng_;
+};
+
+TEST(ParseReal, MatchesThePlainPerDigitSequence) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  TokenSource tokens(seed);
+  int failures = 0;
+  int accepted = 0;
+  constexpr int CASES = 200000;
+  for (int i = 0; i < CASES && failures < 10; ++i) {
+    const std::string token = tokens.next();
+    const ParsedReal actual = parse(token);
+    const ParsedReal expected = literal_parse_real(bytes_of(token));
+    const bool same =
+        actual.ok == expected.ok &&
+        (!actual.ok || (actual.left == expected.left && actual.value == expected.value));
+    if (!same) {
+      ++failures;
+      ADD_FAILURE() << '"' << token << "\" gave " << (actual.ok ? hex(actual.value) : FAILS)
+                    << ", the per-digit sequence " << (expected.ok ? hex(expected.value) : FAILS);
+    }
+    accepted += expected.ok && expected.left == 0 ? 1 : 0;
+  }
+  // The shapes must actually reach the conversions, not just fail.
+  EXPECT_GT(accepted, CASES / 4);
+}
+
+}  // namespace
