@@ -1,0 +1,50 @@
+// Arbitrary bytes through the real conversion: the bytes left stay within the text, every value
+// is a valid pattern with zero in its one form, and the sign byte changes nothing but the sign.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "real48/parse_real.h"
+#include "real48/read_real.h"
+
+namespace {
+
+using real48::ParsedReal;
+using real48::Real48;
+
+void check_valid(const ParsedReal& parsed, std::size_t size) {
+  if (!parsed.ok) return;
+  if (parsed.left > size) std::abort();
+  if (parsed.value.is_zero() && parsed.value.bytes() != std::array<std::uint8_t, 6>{}) std::abort();
+}
+
+ParsedReal parse_with(std::uint8_t sign, std::span<const std::uint8_t> rest) {
+  std::vector<std::uint8_t> text{sign};
+  text.insert(text.end(), rest.begin(), rest.end());
+  return real48::parse_real(text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A token never holds more than the reader's limit.
+  const std::span<const std::uint8_t> text(data, std::min(size, real48::REAL_TOKEN_LIMIT));
+  check_valid(real48::parse_real(text), text.size());
+
+  const std::span<const std::uint8_t> rest = text.first(std::min<std::size_t>(text.size(), 63));
+  const ParsedReal plus = parse_with('+', rest);
+  const ParsedReal minus = parse_with('-', rest);
+  const ParsedReal space = parse_with(' ', rest);
+  check_valid(plus, rest.size() + 1);
+  check_valid(minus, rest.size() + 1);
+  if (plus.ok != minus.ok || plus.ok != space.ok) std::abort();
+  if (!plus.ok) return 0;
+  if (plus.left != minus.left || plus.left != space.left) std::abort();
+  if (plus.value.is_negative() || !(space.value == plus.value)) std::abort();
+  const Real48 negated = plus.value.is_zero() ? plus.value : plus.value.with_sign_bit();
+  if (!(minus.value == negated)) std::abort();
+  return 0;
+}
