@@ -48,6 +48,9 @@ class PosixPlatform final : public Platform {
 
   IoResult read_input(std::uint8_t* buffer, std::size_t capacity) override {
     if (interrupted()) return {IoStatus::interrupted, 0, 0};
+    // A file or pipe that has ended keeps answering 0; a terminal would wait for more after
+    // Ctrl-D, so its end of the data is remembered here.
+    if (input_ended_) return {IoStatus::done, 0, 0};
     // A terminal ends a typed line with LF alone; the line must arrive ended by CR LF, so one
     // byte of room is kept for the CR.
     const bool terminal = input_is_terminal();
@@ -56,6 +59,7 @@ class PosixPlatform final : public Platform {
       const ssize_t n = ::read(INPUT, buffer, room);
       if (n >= 0) {
         auto count = static_cast<std::size_t>(n);
+        input_ended_ = terminal && count == 0;
         if (terminal && count > 0 && buffer[count - 1] == '\n') {
           buffer[count - 1] = '\r';
           buffer[count++] = '\n';
@@ -156,6 +160,7 @@ class PosixPlatform final : public Platform {
   struct sigaction saved_interrupt_ {};
   struct sigaction saved_divide_fault_ {};
   Tristate terminal_ = Tristate::unknown;
+  bool input_ended_ = false;
   bool held_ = false;
 };
 

@@ -145,10 +145,10 @@ std::vector<ProgramCase> channel_rows() {
       // The interrupt as a signal from elsewhere, with no terminal involved.
       lagterm("sigint_waiting_on_pipe", then_signal(pipe_input({"1\r\n"}), SIGINT),
               OutputKind::pipe, exited(255, "")),
-      // Ctrl-D at the start of a line ends the data for one read only: every one of the six reads
-      // (a number and the rest of its line, three times) gets its own.
-      lagterm("ctrl_d_at_every_read", typed_input(std::vector<std::string>(6, ctrl_d)),
-              OutputKind::terminal, exited(201, "Runtime error 201 at 0001:0005.\r\n")),
+      // One Ctrl-D at the start of a line ends the data for the rest of the run, as it ends a
+      // file: B and N read as 0 without waiting for more.
+      lagterm("ctrl_d_ends_the_data", typed_input({"1\r", ctrl_d}), OutputKind::terminal,
+              exited(201, "Runtime error 201 at 0001:0005.\r\n")),
       lagterm("file_to_terminal", file_input(input), OutputKind::terminal, exited(0, "55\r\n")),
 
       // Unusable standard streams.
