@@ -41,7 +41,9 @@ for program in "${programs[@]}"; do
 
   pages=("$prefix"/share/man/man1/"$program".1*)
   [[ -f ${pages[0]} ]] || fail "the manual page of $program is not installed in share/man/man1/"
-  gzip -cdf "${pages[0]}" | grep -q "^\.TH ${program^^}" ||
+  title=${program^^}
+  title=${title//-/\\-}  # roff writes a hyphen in the title as \-
+  gzip -cdf "${pages[0]}" | grep -qF ".TH $title " ||
     fail "${pages[0]} is not the manual page of $program"
 done
 
