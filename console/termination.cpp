@@ -87,8 +87,13 @@ void halt_program(std::uint16_t code, FailureSite output_site) {
 
 void terminate_program(std::uint16_t code, FailureSite site, FailureSite output_site) {
   platform::Platform& system = *system_platform;
-  // Termination runs to its end: an interrupt key now would lose the output still waiting.
-  system.hold_interrupts();
+  // Termination runs to its end: an interrupt key now would lose the output still waiting. A key
+  // pressed before, where no operation could act on it (while the table was filled, say), ends the
+  // run here as it would have ended the next read or write.
+  if (system.hold_interrupts()) {
+    code = INTERRUPT_KEY;
+    site = NO_SITE;
+  }
   exit_code = code;
   recorded_site = site;
 

@@ -102,7 +102,11 @@ class PosixPlatform final : public Platform {
     install(SIGXFSZ, SIG_IGN, nullptr);
   }
 
-  void hold_interrupts() override { held_ = true; }
+  bool hold_interrupts() override {
+    const bool pressed = interrupted();
+    held_ = true;
+    return pressed;
+  }
 
   void restore_responses() override {
     ::sigaction(SIGINT, &saved_interrupt_, nullptr);

@@ -164,6 +164,18 @@ TEST(Termination, FailedPassOnDoesNotChangeAnErrorAlreadyRaised) {
   EXPECT_EQ(system.direct, "Runtime error 106 at 0001:0002.\r\n");
 }
 
+TEST(Termination, InterruptKeyPressedBetweenOperationsEndsTheRunAtTermination) {
+  ScriptedPlatform system;
+  EXPECT_EQ(exit_status_of([&] {
+              console::start_program(system);
+              console::write_integer(console_output, 9, 0);
+              system.interrupt_pressed = true;
+              console::run_error(201, LINE);
+            }),
+            255);
+  EXPECT_EQ(system.output(), "9");
+}
+
 TEST(Termination, InterruptKeyEndsWith255AndNoMessage) {
   struct InterruptCase {
     const char* name;

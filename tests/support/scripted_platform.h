@@ -37,6 +37,8 @@ class ScriptedPlatform final : public platform::Platform {
   // Writes past the script are accepted whole.
   std::deque<Write> writes;
   bool device = false;
+  // The interrupt key was pressed between operations, where nothing could act on it yet.
+  bool interrupt_pressed = false;
 
   // What the program did.
   std::vector<std::size_t> read_capacities;
@@ -57,7 +59,10 @@ class ScriptedPlatform final : public platform::Platform {
   bool output_is_device() override { return device; }
   void write_byte_direct(std::uint8_t byte) override;
   void install_responses(platform::FaultResponse) override { installed = true; }
-  void hold_interrupts() override { held = true; }
+  bool hold_interrupts() override {
+    held = true;
+    return interrupt_pressed;
+  }
   void restore_responses() override { restored = true; }
 
  protected:

@@ -46,7 +46,8 @@ class Platform {
   virtual void install_responses(FaultResponse on_divide_fault) = 0;
 
   // From here on the interrupt key no longer stops an operation: termination runs to its end.
-  virtual void hold_interrupts() = 0;
+  // True when the key was pressed before and no operation has acted on it yet.
+  virtual bool hold_interrupts() = 0;
 
   // Puts back the responses saved by install_responses.
   virtual void restore_responses() = 0;
