@@ -1,0 +1,134 @@
+// Both built programs as real processes under every unusable or hostile standard stream they can
+// be started with: each must end with the run-time error its README table gives, or with its
+// normal result, and never crash or hang.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "process_runner.h"
+
+namespace {
+
+using namespace testing_support;
+
+// What sets the two programs apart in the rows: the third line, and the segment of their sites.
+struct Program {
+  std::string name;
+  std::string path;
+  std::string segment;
+  std::string position;  // a third line that makes the term 55 with lags 1 and 2
+
+  std::string input() const { return "1\r\n2\r\n" + position + "\r\n"; }
+
+  std::string message(int code, const char* offset) const {
+    const std::string digits = std::to_string(code);
+    return "Runtime error " + std::string(3 - digits.size(), '0') + digits + " at " + segment +
+           ":" + offset + ".\r\n";
+  }
+};
+
+const Program LAGTERM{"lagterm", LAGTERM_PATH, "0001", "10"};
+const Program LAGTERM_REAL{"lagterm_real", LAGTERM_REAL_PATH, "0002", "9.5"};
+
+constexpr std::size_t MEBIBYTE = std::size_t{1} << 20;
+
+// Cycles through the pattern up to the given size.
+std::string repeated(const std::string& pattern, std::size_t size) {
+  std::string bytes;
+  bytes.reserve(size);
+  while (bytes.size() < size) bytes += pattern;
+  bytes.resize(size);
+  return bytes;
+}
+
+// Pieces of one page, which every pipe holds: each is written once the child has drained the pipe,
+// so writing it never blocks, even on a child that has stopped reading.
+std::vector<std::string> pieces(const std::string& bytes) {
+  constexpr std::size_t PIECE = 4096;
+  std::vector<std::string> result;
+  for (std::size_t at = 0; at < bytes.size(); at += PIECE)
+    result.push_back(bytes.substr(at, PIECE));
+  return result;
+}
+
+// Every byte that neither ends a line nor ends the input, LF and NUL among them.
+std::string junk_pattern() {
+  std::string pattern;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != '\r' && byte != 0x1A) pattern += static_cast<char>(byte);
+  }
+  return pattern;
+}
+
+std::vector<ProgramCase> fault_rows() {
+  const std::string blanks = repeated(" \t\r\n", MEBIBYTE);
+  const std::string junk = repeated(junk_pattern(), MEBIBYTE);
+  const std::string ctrl_c(CTRL_C);
+
+  std::vector<ProgramCase> rows;
+  for (const Program& program : {LAGTERM, LAGTERM_REAL}) {
+    const std::string normal = program.input();
+    const Outcome term = exited(0, "55\r\n");
+    const auto row = [&](const char* fault, Input input, OutputKind output, Limits limits,
+                         Outcome expected) {
+      rows.push_back({program.name + "_" + fault, program.path, std::move(input), output, limits,
+                      std::move(expected)});
+    };
+
+    // 6, invalid handle: the first read meets the closed descriptor.
+    row("input_closed", closed_input(), OutputKind::pipe, {},
+        exited(6, program.message(6, "0001")));
+    // 5, access denied: a directory refuses to be read.
+    row("input_directory", directory_input(), OutputKind::pipe, {},
+        exited(5, program.message(5, "0001")));
+    // 0: a non-blocking descriptor is waited on; each piece comes only once the child waits, with
+    // tokens and a CR LF pair split between pieces.
+    row("input_nonblocking_data_late",
+        nonblocking(pipe_input({"1\r", "\n2", "\r\n" + program.position.substr(0, 1),
+                                program.position.substr(1) + "\r\n"})),
+        OutputKind::pipe, {}, term);
+    // 6, invalid handle: the line cannot be passed on at the end, so the orderly run fails at the
+    // output statement, and its message cannot be written either.
+    row("output_closed", file_input(normal), OutputKind::closed, {}, exited(6));
+    // 101, output not written in full (ENOSPC): a device takes the line at its end.
+    row("output_full_device", file_input(normal), OutputKind::full_device, {}, exited(101));
+    // 101: a pipe takes the line at the end, and its reader has gone.
+    row("output_pipe_without_reader", file_input(normal), OutputKind::pipe_without_reader, {},
+        exited(101));
+    // 101: a file takes the line at the end, and may not grow.
+    row("output_file_size_limit_zero", file_input(normal), OutputKind::file, {.file_size = 0},
+        exited(101, ""));
+    // 255, interrupt: no message, while the program waits for the third line.
+    row("interrupt_key_at_terminal", typed_input({"1\r", "2\r", ctrl_c}), OutputKind::terminal, {},
+        exited(255));
+    row("interrupt_while_waiting_on_pipe", then_signal(pipe_input({"1\r\n2\r\n"}), SIGINT),
+        OutputKind::pipe, {}, exited(255));
+    // 0: there is no bound on the blanks and line ends before a number.
+    row("mebibyte_of_blanks_first", pipe_input(pieces(blanks + normal)), OutputKind::pipe, {},
+        term);
+    // 0: everything after the first token up to the CR is discarded, however long the line.
+    row("mebibyte_line_after_first_token",
+        pipe_input(pieces("1 " + junk + "\r\n2\r\n" + program.position + "\r\n")), OutputKind::pipe,
+        {}, term);
+  }
+  return rows;
+}
+
+std::string row_name(const testing::TestParamInfo<ProgramCase>& info) {
+  return info.param.name;
+}
+
+class FaultMatrix : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(FaultMatrix, EndsAsTheReadmeSays) {
+  EXPECT_EQ(run_case(GetParam()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(e2e, FaultMatrix, testing::ValuesIn(fault_rows()), row_name);
+
+}  // namespace
