@@ -1,6 +1,5 @@
-// The operations against a slow, exact reference written here: every operand is an integer
-// significand times a power of two, so sums, products, quotients and tens are exact on 128-bit
-// integers, and the reference rounds them to 40 bits by plain integer arithmetic.
+// The operations against the slow, exact reference of support/real48_reference.h, which the fuzz
+// target of the operations shares.
 //
 // Cases: interesting exponents crossed with significand patterns, crafted halfway cases, and
 // seeded random operands. The seed is fixed; REAL48_SEED=<number> replays another one, and every
@@ -8,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <bit>
 #include <cmath>
 #include <compare>
@@ -21,146 +19,32 @@
 #include <vector>
 
 #include "real48/real48.h"
+#include "support/real48_reference.h"
 
 namespace {
 
 using real48::Real48;
 using real48::RealResult;
-
-__extension__ typedef unsigned __int128 Uint128;
-
-constexpr int UNIT_EXPONENT = 168;  // magnitude = M x 2^(e - 168)
-constexpr std::uint64_t TWO_POW_39 = std::uint64_t{1} << 39;
-constexpr std::uint64_t TWO_POW_40 = std::uint64_t{1} << 40;
+using testing_support::describe;
+using testing_support::Exact;
+using testing_support::exact_double;
+using testing_support::exact_of_double;
+using testing_support::exact_product;
+using testing_support::exact_quotient;
+using testing_support::exact_times_ten;
+using testing_support::Expectation;
+using testing_support::fields_of;
+using testing_support::hex;
+using testing_support::make;
+using testing_support::matches;
+using testing_support::nearest;
+using testing_support::TWO_POW_39;
+using testing_support::TWO_POW_40;
+using testing_support::UNIT_EXPONENT;
 
 std::uint64_t test_seed() {
   if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
   return 0x5eed4801;
-}
-
-std::string hex(Real48 value) {
-  static constexpr char DIGITS[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t byte : value.bytes()) {
-    if (!text.empty()) text += ' ';
-    text += DIGITS[byte >> 4];
-    text += DIGITS[byte & 15];
-  }
-  return text;
-}
-
-std::string describe(RealResult result) {
-  return result.overflow ? std::string("overflow") : hex(result.value);
-}
-
-// The fields as the bytes hold them, decoded here rather than through the library's accessors.
-struct Fields {
-  bool negative;
-  int e;
-  std::uint64_t m;  // with the leading 1
-};
-
-Fields fields_of(Real48 value) {
-  const std::array<std::uint8_t, 6> bytes = value.bytes();
-  std::uint64_t fraction = 0;
-  for (std::size_t i = 5; i >= 1; --i) fraction = fraction << 8 | bytes[i];
-  return {(bytes[5] & 0x80) != 0, bytes[0], TWO_POW_39 | (fraction & (TWO_POW_39 - 1))};
-}
-
-Real48 make(bool negative, int e, std::uint64_t m) {
-  std::uint64_t bits = (m & (TWO_POW_39 - 1)) | (negative ? TWO_POW_39 : 0);
-  std::array<std::uint8_t, 6> bytes{};
-  bytes[0] = static_cast<std::uint8_t>(e);
-  for (std::size_t i = 1; i < 6; ++i, bits >>= 8) bytes[i] = static_cast<std::uint8_t>(bits);
-  return Real48::from_bytes(bytes);
-}
-
-// (-1)^negative x n x 2^k, exactly.
-struct Exact {
-  bool negative;
-  Uint128 n;
-  int k;
-};
-
-int bit_length(Uint128 n) {
-  const auto high = static_cast<std::uint64_t>(n >> 64);
-  if (high != 0) return 128 - std::countl_zero(high);
-  return 64 - std::countl_zero(static_cast<std::uint64_t>(n));
-}
-
-struct Expectation {
-  bool overflow;
-  Real48 value;
-};
-
-constexpr Expectation ZERO_EXPECTED{false, Real48{}};
-
-// The nearest value to x with halfway cases away from zero, the exponent unbounded; then zero when
-// that lies below the smallest value, overflow above the largest.
-Expectation nearest(Exact x) {
-  if (x.n == 0) return ZERO_EXPECTED;
-  const int shift = bit_length(x.n) - 40;
-  Uint128 m = x.n;
-  int k = x.k + shift;
-  if (shift <= 0) {
-    m <<= -shift;
-  } else {
-    const Uint128 rest = m & ((Uint128{1} << shift) - 1);
-    m >>= shift;
-    if (rest >= Uint128{1} << (shift - 1)) ++m;
-    if (m == TWO_POW_40) {
-      m >>= 1;
-      ++k;
-    }
-  }
-  const int e = k + UNIT_EXPONENT;
-  if (e <= 0) return ZERO_EXPECTED;
-  if (e > 255) return {true, Real48{}};
-  return {false, make(x.negative, e, static_cast<std::uint64_t>(m))};
-}
-
-Exact exact_product(Real48 a, Real48 b) {
-  const Fields x = fields_of(a), y = fields_of(b);
-  if (x.e == 0 || y.e == 0) return {false, 0, 0};
-  return {x.negative != y.negative, Uint128{x.m} * y.m, x.e + y.e - 2 * UNIT_EXPONENT};
-}
-
-// floor(Ma x 2^80 / Mb) keeps more than 40 bits below the kept ones. The rounding position is an
-// integer, so the discarded fraction of the quotient can never lift the rest from below half to
-// half: rounding the floor is rounding the exact quotient.
-Exact exact_quotient(Real48 a, Real48 b) {
-  const Fields x = fields_of(a), y = fields_of(b);
-  if (x.e == 0) return {false, 0, 0};
-  return {x.negative != y.negative, (Uint128{x.m} << 80) / y.m, x.e - y.e - 80};
-}
-
-Exact exact_times_ten(Real48 a) {
-  const Fields x = fields_of(a);
-  if (x.e == 0) return {false, 0, 0};
-  return {false, Uint128{x.m} * 10, x.e - UNIT_EXPONENT};
-}
-
-// An operand more than 80 places below the other lies entirely beneath the rounding bit of any
-// nearest value, so it matters only by its sign: a 1 in the lowest place stands in for it.
-constexpr int FAR_BELOW = 80;
-
-Exact exact_sum(Real48 a, Real48 b) {
-  Fields x = fields_of(a), y = fields_of(b);
-  if (x.e == 0) return {y.negative, y.e == 0 ? 0 : Uint128{y.m}, y.e - UNIT_EXPONENT};
-  if (y.e == 0) return {x.negative, x.m, x.e - UNIT_EXPONENT};
-  if (x.e > y.e || (x.e == y.e && x.m > y.m)) std::swap(x, y);  // y has the larger magnitude
-  const int d = y.e - x.e;
-  const Uint128 small = d > FAR_BELOW ? 1 : Uint128{x.m};
-  const int place = d > FAR_BELOW ? FAR_BELOW : d;
-  const Uint128 large = Uint128{y.m} << place;
-  const Uint128 n = x.negative == y.negative ? large + small : large - small;
-  return {y.negative, n, y.e - UNIT_EXPONENT - place};
-}
-
-Real48 one_unit_above(Real48 value) {
-  const Fields f = fields_of(value);
-  if (f.m + 1 == TWO_POW_40) return make(f.negative, f.e + 1, TWO_POW_39);
-  return make(f.negative, f.e, f.m + 1);
 }
 
 // Collects mismatches so that a broken operation reports a handful of cases, not a million.
@@ -183,11 +67,6 @@ class Checker {
   std::size_t failures_ = 0;
 };
 
-bool matches(RealResult actual, Expectation expected) {
-  if (expected.overflow) return actual.overflow;
-  return !actual.overflow && actual.value == expected.value;
-}
-
 using BinaryOperation = RealResult (*)(Real48, Real48);
 using Reference = Exact (*)(Real48, Real48);
 
@@ -205,17 +84,10 @@ void check_nearest(Checker& checker, BinaryOperation operation, Reference refere
 // magnitude; a difference below the smallest value is zero, decided before any rounding.
 void check_sum(Checker& checker, Real48 a, Real48 b) {
   const RealResult actual = real48::real_add(a, b);
-  const Exact exact = exact_sum(a, b);
-  const bool opposite = !a.is_zero() && !b.is_zero() && a.is_negative() != b.is_negative();
-  const bool below_smallest = exact.n != 0 && bit_length(exact.n) + exact.k <= -128;
-  const Expectation expected = opposite && below_smallest ? ZERO_EXPECTED : nearest(exact);
-  bool ok = matches(actual, expected);
-  if (!ok && opposite && !expected.overflow && !expected.value.is_zero()) {
-    ok = !actual.overflow && actual.value == one_unit_above(expected.value);
-  }
-  checker.check(ok, [&] {
+  const testing_support::SumVerdict verdict = testing_support::judge_sum(a, b, actual);
+  checker.check(verdict.ok, [&] {
     return hex(a) + " + " + hex(b) + " gave " + describe(actual) + ", nearest is " +
-           describe({expected.value, expected.overflow});
+           describe({verdict.nearest.value, verdict.nearest.overflow});
   });
 }
 
@@ -411,23 +283,6 @@ TEST_F(Real48Property, TimesTenIsNearestAndPositive) {
   for (int i = 0; i < RANDOM_CASES; ++i) {
     check(random.coin() ? random.value() : random.value_at(246 + random.below(10)));
   }
-}
-
-// Exact in doubles: a double holds 53 bits, a Real48 40, and truncation drops bits only.
-double exact_double(Real48 a) {
-  const Fields f = fields_of(a);
-  if (f.e == 0) return 0;
-  const double magnitude = std::ldexp(static_cast<double>(f.m), f.e - UNIT_EXPONENT);
-  return f.negative ? -magnitude : magnitude;
-}
-
-Exact exact_of_double(double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  const bool negative = (bits >> 63) != 0;
-  const int biased = static_cast<int>(bits >> 52 & 0x7ff);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased == 0) return {negative, fraction, -1074};
-  return {negative, fraction | std::uint64_t{1} << 52, biased - 1075};
 }
 
 TEST_F(Real48Property, IntAndTruncAreExact) {

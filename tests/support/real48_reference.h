@@ -1,0 +1,219 @@
+#pragma once
+
+// A slow, exact reference for the six-byte real's operations, shared by the property test and the
+// fuzz target. Every operand is an integer significand times a power of two, so sums, products,
+// quotients and tens are exact on 128-bit integers, and the reference rounds them to 40 bits by
+// plain integer arithmetic. It decodes the bytes itself rather than through the library's
+// accessors, so a fault in those cannot hide in both.
+//
+// Like the operations, it reads every pattern whose exponent byte is 0 as zero, whatever the other
+// bytes hold: data written elsewhere may carry such patterns.
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "real48/real48.h"
+
+namespace testing_support {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+inline constexpr int UNIT_EXPONENT = 168;  // magnitude = M x 2^(e - 168)
+inline constexpr std::uint64_t TWO_POW_39 = std::uint64_t{1} << 39;
+inline constexpr std::uint64_t TWO_POW_40 = std::uint64_t{1} << 40;
+
+inline std::string hex(real48::Real48 value) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string text;
+  for (const std::uint8_t byte : value.bytes()) {
+    if (!text.empty()) text += ' ';
+    text += DIGITS[byte >> 4];
+    text += DIGITS[byte & 15];
+  }
+  return text;
+}
+
+inline std::string describe(real48::RealResult result) {
+  return result.overflow ? std::string("overflow") : hex(result.value);
+}
+
+// The fields as the bytes hold them.
+struct Fields {
+  bool negative;
+  int e;
+  std::uint64_t m;  // with the leading 1
+};
+
+inline Fields fields_of(real48::Real48 value) {
+  const std::array<std::uint8_t, 6> bytes = value.bytes();
+  std::uint64_t fraction = 0;
+  for (std::size_t i = 5; i >= 1; --i) fraction = fraction << 8 | bytes[i];
+  return {(bytes[5] & 0x80) != 0, bytes[0], TWO_POW_39 | (fraction & (TWO_POW_39 - 1))};
+}
+
+inline real48::Real48 make(bool negative, int e, std::uint64_t m) {
+  std::uint64_t bits = (m & (TWO_POW_39 - 1)) | (negative ? TWO_POW_39 : 0);
+  std::array<std::uint8_t, 6> bytes{};
+  bytes[0] = static_cast<std::uint8_t>(e);
+  for (std::size_t i = 1; i < 6; ++i, bits >>= 8) bytes[i] = static_cast<std::uint8_t>(bits);
+  return real48::Real48::from_bytes(bytes);
+}
+
+// Zero in its one form: six zero bytes.
+inline bool is_valid_pattern(real48::Real48 value) {
+  return value.bytes()[0] != 0 || value.bytes() == std::array<std::uint8_t, 6>{};
+}
+
+// (-1)^negative x n x 2^k, exactly.
+struct Exact {
+  bool negative;
+  Uint128 n;
+  int k;
+};
+
+inline int bit_length(Uint128 n) {
+  const auto high = static_cast<std::uint64_t>(n >> 64);
+  if (high != 0) return 128 - std::countl_zero(high);
+  return 64 - std::countl_zero(static_cast<std::uint64_t>(n));
+}
+
+struct Expectation {
+  bool overflow;
+  real48::Real48 value;
+};
+
+inline constexpr Expectation ZERO_EXPECTED{false, real48::Real48{}};
+
+// The nearest value to x with halfway cases away from zero, the exponent unbounded; then zero when
+// that lies below the smallest value, overflow above the largest.
+inline Expectation nearest(Exact x) {
+  if (x.n == 0) return ZERO_EXPECTED;
+  const int shift = bit_length(x.n) - 40;
+  Uint128 m = x.n;
+  int k = x.k + shift;
+  if (shift <= 0) {
+    m <<= -shift;
+  } else {
+    const Uint128 rest = m & ((Uint128{1} << shift) - 1);
+    m >>= shift;
+    if (rest >= Uint128{1} << (shift - 1)) ++m;
+    if (m == TWO_POW_40) {
+      m >>= 1;
+      ++k;
+    }
+  }
+  const int e = k + UNIT_EXPONENT;
+  if (e <= 0) return ZERO_EXPECTED;
+  if (e > 255) return {true, real48::Real48{}};
+  return {false, make(x.negative, e, static_cast<std::uint64_t>(m))};
+}
+
+inline Exact exact_value(real48::Real48 a) {
+  const Fields x = fields_of(a);
+  if (x.e == 0) return {false, 0, 0};
+  return {x.negative, x.m, x.e - UNIT_EXPONENT};
+}
+
+inline Exact exact_product(real48::Real48 a, real48::Real48 b) {
+  const Fields x = fields_of(a), y = fields_of(b);
+  if (x.e == 0 || y.e == 0) return {false, 0, 0};
+  return {x.negative != y.negative, Uint128{x.m} * y.m, x.e + y.e - 2 * UNIT_EXPONENT};
+}
+
+// floor(Ma x 2^80 / Mb) keeps more than 40 bits below the kept ones. The rounding position is an
+// integer, so the discarded fraction of the quotient can never lift the rest from below half to
+// half: rounding the floor is rounding the exact quotient.
+inline Exact exact_quotient(real48::Real48 a, real48::Real48 b) {
+  const Fields x = fields_of(a), y = fields_of(b);
+  if (x.e == 0) return {false, 0, 0};
+  return {x.negative != y.negative, (Uint128{x.m} << 80) / y.m, x.e - y.e - 80};
+}
+
+inline Exact exact_times_ten(real48::Real48 a) {
+  const Fields x = fields_of(a);
+  if (x.e == 0) return {false, 0, 0};
+  return {false, Uint128{x.m} * 10, x.e - UNIT_EXPONENT};
+}
+
+// An operand more than 80 places below the other lies entirely beneath the rounding bit of any
+// nearest value, so it matters only by its sign: a 1 in the lowest place stands in for it.
+inline constexpr int FAR_BELOW = 80;
+
+inline Exact exact_sum(real48::Real48 a, real48::Real48 b) {
+  Fields x = fields_of(a), y = fields_of(b);
+  if (x.e == 0) return {y.negative, y.e == 0 ? 0 : Uint128{y.m}, y.e - UNIT_EXPONENT};
+  if (y.e == 0) return {x.negative, x.m, x.e - UNIT_EXPONENT};
+  if (x.e > y.e || (x.e == y.e && x.m > y.m)) std::swap(x, y);  // y has the larger magnitude
+  const int d = y.e - x.e;
+  const Uint128 small = d > FAR_BELOW ? 1 : Uint128{x.m};
+  const int place = d > FAR_BELOW ? FAR_BELOW : d;
+  const Uint128 large = Uint128{y.m} << place;
+  const Uint128 n = x.negative == y.negative ? large + small : large - small;
+  return {y.negative, n, y.e - UNIT_EXPONENT - place};
+}
+
+// The integral part toward zero: below 1 it is zero, whatever the sign.
+inline Exact exact_integral_part(real48::Real48 a) {
+  const Fields x = fields_of(a);
+  if (x.e == 0) return {false, 0, 0};
+  const int k = x.e - UNIT_EXPONENT;
+  if (k >= 0) return {x.negative, Uint128{x.m} << k, 0};
+  if (k <= -40) return {false, 0, 0};
+  const std::uint64_t n = x.m >> -k;
+  return {n != 0 && x.negative, n, 0};
+}
+
+inline real48::Real48 one_unit_above(real48::Real48 value) {
+  const Fields f = fields_of(value);
+  if (f.m + 1 == TWO_POW_40) return make(f.negative, f.e + 1, TWO_POW_39);
+  return make(f.negative, f.e, f.m + 1);
+}
+
+inline bool matches(real48::RealResult actual, Expectation expected) {
+  if (expected.overflow) return actual.overflow;
+  return !actual.overflow && actual.value == expected.value;
+}
+
+// What real_add must give: the nearest value to the exact sum, except that operands of opposite
+// signs may give one unit above it in magnitude, and a difference below the smallest value is
+// zero, decided before any rounding. `nearest` is what the message reports.
+struct SumVerdict {
+  bool ok;
+  Expectation nearest;
+};
+
+inline SumVerdict judge_sum(real48::Real48 a, real48::Real48 b, real48::RealResult actual) {
+  const Exact exact = exact_sum(a, b);
+  const bool opposite = !a.is_zero() && !b.is_zero() && a.is_negative() != b.is_negative();
+  const bool below_smallest = exact.n != 0 && bit_length(exact.n) + exact.k <= -128;
+  const Expectation expected = opposite && below_smallest ? ZERO_EXPECTED : nearest(exact);
+  bool ok = matches(actual, expected);
+  if (!ok && opposite && !expected.overflow && !expected.value.is_zero()) {
+    ok = !actual.overflow && actual.value == one_unit_above(expected.value);
+  }
+  return {ok, expected};
+}
+
+// Exact in doubles: a double holds 53 bits, a Real48 40, and truncation drops bits only.
+inline double exact_double(real48::Real48 a) {
+  const Fields f = fields_of(a);
+  if (f.e == 0) return 0;
+  const double magnitude = std::ldexp(static_cast<double>(f.m), f.e - UNIT_EXPONENT);
+  return f.negative ? -magnitude : magnitude;
+}
+
+inline Exact exact_of_double(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>(bits >> 52 & 0x7ff);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0) return {negative, fraction, -1074};
+  return {negative, fraction | std::uint64_t{1} << 52, biased - 1075};
+}
+
+}  // namespace testing_support
