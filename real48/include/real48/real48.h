@@ -198,7 +198,9 @@ constexpr Real48 real_from_integer(std::int32_t n) {
 // shifted below the guard byte, and is dropped whole from a distance of 41 on.
 constexpr RealResult real_add(Real48 a, Real48 b) {
   using namespace detail;
-  if (b.is_zero()) return {a, false};
+  // A zero operand passes the other one through, but a zero never passes through with stray
+  // bytes: a pattern read from elsewhere may have exponent 0 and other bytes set.
+  if (b.is_zero()) return {a.is_zero() ? Real48{} : a, false};
   if (a.is_zero()) return {b, false};
 
   const bool b_is_smaller = b.exponent() < a.exponent();
@@ -224,8 +226,8 @@ constexpr RealResult real_add(Real48 a, Real48 b) {
   return overflow_checked(sign, round_guard_byte(normalised));
 }
 
+// A zero b stays zero with its sign flipped, so real_add passes a through.
 constexpr RealResult real_sub(Real48 a, Real48 b) {
-  if (b.is_zero()) return {a, false};
   return real_add(a, b.with_sign_flipped());
 }
 
@@ -260,7 +262,7 @@ constexpr RealResult real_div(Real48 a, Real48 b) {
 // 10 x abs(a), the nearest value with halfway cases away from zero, the sign bit clear.
 constexpr RealResult real_times_ten(Real48 a) {
   using namespace detail;
-  if (a.is_zero()) return {a, false};
+  if (a.is_zero()) return {Real48{}, false};
 
   // The guard byte of W is zero, so W / 4 is exact and W + W / 4 is exactly 1.25 x W; the factor
   // 8 of 10 = 1.25 x 8 goes to the exponent after rounding.
