@@ -11,36 +11,16 @@
 #include <vector>
 
 #include "real48/real48.h"
+#include "support/real48_patterns.h"
 
 namespace {
 
 using real48::Real48;
 
-constexpr int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
-// "81 00 00 00 00 00": the value with these six bytes.
 constexpr Real48 R(std::string_view text) {
-  std::array<std::uint8_t, 6> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(hex_digit(text[3 * i]) * 16 + hex_digit(text[3 * i + 1]));
-  }
-  return Real48::from_bytes(bytes);
+  return testing_support::pattern(text);
 }
-
-std::string hex(Real48 value) {
-  static constexpr char DIGITS[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t byte : value.bytes()) {
-    if (!text.empty()) text += ' ';
-    text += DIGITS[byte >> 4];
-    text += DIGITS[byte & 15];
-  }
-  return text;
-}
+using testing_support::hex;
 
 constexpr const char* ZERO = "00 00 00 00 00 00";
 constexpr const char* ONE = "81 00 00 00 00 00";

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "real48/real48.h"
+#include "real48_patterns.h"
 
 namespace testing_support {
 
@@ -26,17 +27,6 @@ __extension__ typedef unsigned __int128 Uint128;
 inline constexpr int UNIT_EXPONENT = 168;  // magnitude = M x 2^(e - 168)
 inline constexpr std::uint64_t TWO_POW_39 = std::uint64_t{1} << 39;
 inline constexpr std::uint64_t TWO_POW_40 = std::uint64_t{1} << 40;
-
-inline std::string hex(real48::Real48 value) {
-  static constexpr char DIGITS[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t byte : value.bytes()) {
-    if (!text.empty()) text += ' ';
-    text += DIGITS[byte >> 4];
-    text += DIGITS[byte & 15];
-  }
-  return text;
-}
 
 inline std::string describe(real48::RealResult result) {
   return result.overflow ? std::string("overflow") : hex(result.value);
