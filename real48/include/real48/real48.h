@@ -12,6 +12,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace real48 {
 
@@ -180,6 +181,17 @@ constexpr std::uint64_t product_top_bits(std::uint64_t wa, std::uint64_t wb) {
 // floor(M(a) x 2^41 / M(b)): 42 quotient bits, the same ones that 42 steps of shift and subtract
 // produce, computed by one wide division. The remainder is not kept.
 constexpr std::uint64_t quotient_bits(std::uint64_t ma, std::uint64_t mb) {
+#if defined(__x86_64__)
+  // M(a) x 2^64 over M(b) x 2^23 is the same quotient, and M(a) < M(b) x 2^23 keeps it within 64
+  // bits, so one hardware divide of 128 by 64 bits gives it; the library's 128-bit division
+  // cannot know that and takes its general path.
+  if (!std::is_constant_evaluated()) {
+    std::uint64_t low = 0;
+    std::uint64_t high = ma;
+    asm("divq %[divisor]" : "+a"(low), "+d"(high) : [divisor] "r"(mb << 23) : "cc");
+    return low;
+  }
+#endif
   return static_cast<std::uint64_t>((Uint128{ma} << 41) / mb);
 }
 
@@ -254,9 +266,14 @@ constexpr RealResult real_div(Real48 a, Real48 b) {
   if (a.is_zero()) return {Real48{}, false};
 
   const bool sign = a.is_negative() != b.is_negative();
-  const std::uint64_t w = quotient_bits(a.significand(), b.significand()) << 6;
-  const int e = a.exponent() - b.exponent() + 129;
-  return range_checked(sign, round_guard_byte(normalised_once({w, e})));
+  const std::uint64_t ma = a.significand();
+  const std::uint64_t mb = b.significand();
+  // The quotient's top bit is set exactly when M(a) >= M(b), so the one normalising shift is known
+  // from the operands and need not wait for the division.
+  const int short_by = ma < mb ? 1 : 0;
+  const std::uint64_t w = quotient_bits(ma, mb) << (6 + short_by);
+  const int e = a.exponent() - b.exponent() + 129 - short_by;
+  return range_checked(sign, round_guard_byte({w, e}));
 }
 
 // 10 x abs(a), the nearest value with halfway cases away from zero, the sign bit clear.
