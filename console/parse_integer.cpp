@@ -8,6 +8,15 @@ namespace {
 // nothing that the final range test would accept, since 2^28 * 10 already exceeds 2^31.
 constexpr std::uint32_t DIGIT_LIMIT = std::uint32_t{1} << 28;
 
+// The first nine decimal digits need no test: before each of them the value has at most eight
+// digits, below 10^8 < 2^28, so the test could not fail there.
+constexpr std::size_t UNTESTED_DECIMAL_DIGITS = 9;
+
+// The digit's value, or 10 or more for any other byte: the subtraction wraps below '0'.
+constexpr std::uint32_t decimal_digit_value(std::uint8_t byte) {
+  return static_cast<std::uint32_t>(byte) - '0';
+}
+
 constexpr int hex_digit_value(std::uint8_t byte) {
   if (byte >= '0' && byte <= '9') return byte - '0';
   if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
@@ -47,11 +56,15 @@ ParsedInteger parse_integer(std::span<const std::uint8_t> text) {
       return {true, static_cast<std::int32_t>(pattern), 0};
     }
   } else {
-    for (; pos < length; ++pos) {
-      const std::uint8_t byte = text[pos];
-      if (byte < '0' || byte > '9') break;
+    const std::size_t untested_end =
+        length - pos > UNTESTED_DECIMAL_DIGITS ? pos + UNTESTED_DECIMAL_DIGITS : length;
+    std::uint32_t digit = 0;
+    for (; pos < untested_end && (digit = decimal_digit_value(text[pos])) <= 9; ++pos) {
+      value = value * 10 + digit;
+    }
+    for (; pos < length && (digit = decimal_digit_value(text[pos])) <= 9; ++pos) {
       if (value >= DIGIT_LIMIT) return failure();
-      value = value * 10 + static_cast<std::uint32_t>(byte - '0');
+      value = value * 10 + digit;
     }
   }
 
