@@ -11,12 +11,26 @@ constexpr int MAX_EXPLICIT_EXPONENT = 63;
 // Scales from -74 to -37 take a division by 10^36 first, which brings them into range.
 constexpr int DEEP_SCALE = -36;
 
+// 10^k for k = 0..38 exactly as the scaling defines it: the table entry for the multiple of four
+// at or below k, then one real_times_ten for each power left over. Made once here rather than at
+// every scaling; none of these products overflows, 10^38 being below the largest value.
+constexpr std::array<Real48, MAX_POW10 + 1> POWERS_OF_TEN = [] {
+  std::array<Real48, MAX_POW10 + 1> powers{};
+  for (std::size_t k = 0; k < powers.size(); ++k) {
+    Real48 power = POW10_TABLE[k / 4];
+    for (std::size_t i = 0; i < k % 4; ++i) power = real_times_ten(power).value;
+    powers[k] = power;
+  }
+  return powers;
+}();
+
 constexpr ParsedReal failure() {
   return {false, Real48{}, 0};
 }
 
-constexpr bool is_digit(std::uint8_t byte) {
-  return byte >= '0' && byte <= '9';
+// The digit's value, or 10 or more for any other byte: the subtraction wraps below '0'.
+constexpr std::uint32_t digit_value(std::uint8_t byte) {
+  return static_cast<std::uint32_t>(byte) - '0';
 }
 
 // The value of the digits read so far, exactly as the sequence
@@ -28,7 +42,7 @@ constexpr bool is_digit(std::uint8_t byte) {
 class DigitValue {
  public:
   // False when the value would pass the largest real.
-  bool append(std::uint8_t digit) {
+  bool append(std::uint32_t digit) {
     if (!in_real_) {
       const std::uint64_t next = small_ * 10 + digit;
       if (next < EXACT_LIMIT) {
@@ -40,7 +54,8 @@ class DigitValue {
     }
     const RealResult times_ten = real_times_ten(real_);
     if (times_ten.overflow) return false;
-    const RealResult sum = real_add(times_ten.value, real_from_integer(digit));
+    const RealResult sum =
+        real_add(times_ten.value, real_from_integer(static_cast<std::int32_t>(digit)));
     if (sum.overflow) return false;
     real_ = sum.value;
     return true;
@@ -67,13 +82,12 @@ class DigitValue {
 
 ScaledReal real_scale_pow10(Real48 value, int k) {
   if (k < -MAX_POW10 || k > MAX_POW10) return {false, Real48{}};
+  // A multiplication by 10^0 = 1 gives back its operand bit for bit (the product's top bits are
+  // W / 2, normalised back to W, with a guard byte of zero), and a zero as the one zero.
+  if (k == 0) return {true, value.is_zero() ? Real48{} : value};
 
-  const int magnitude = k < 0 ? -k : k;
-  Real48 power = POW10_TABLE[static_cast<std::size_t>(magnitude / 4)];
-  // At most 10^38, below the largest value: these multiplications cannot overflow.
-  for (int i = 0; i < magnitude % 4; ++i) power = real_times_ten(power).value;
-
-  const RealResult scaled = k >= 0 ? real_mul(value, power) : real_div(value, power);
+  const Real48 power = POWERS_OF_TEN[static_cast<std::size_t>(k < 0 ? -k : k)];
+  const RealResult scaled = k > 0 ? real_mul(value, power) : real_div(value, power);
   if (scaled.overflow) return {false, Real48{}};
   return {true, scaled.value};
 }
@@ -89,8 +103,9 @@ ParsedReal parse_real(std::span<const std::uint8_t> text) {
   // remembers where the point was.
   DigitValue digits;
   const auto read_digits = [&]() {
-    for (; pos < length && is_digit(text[pos]); ++pos) {
-      if (!digits.append(static_cast<std::uint8_t>(text[pos] - '0'))) return false;
+    std::uint32_t digit = 0;
+    for (; pos < length && (digit = digit_value(text[pos])) <= 9; ++pos) {
+      if (!digits.append(digit)) return false;
     }
     return true;
   };

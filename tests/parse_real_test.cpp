@@ -84,6 +84,48 @@ TEST(RealScalePow10, BuildsThePowerFromTheTableAndTens) {
   }
 }
 
+// The scaling as it is defined, with no shortcut: the table entry, real_times_ten for the rest of
+// the power, then the one multiplication or division, also for k = 0.
+real48::ScaledReal literal_scale_pow10(Real48 value, int k) {
+  if (k < -38 || k > 38) return {false, Real48{}};
+  const int magnitude = k < 0 ? -k : k;
+  Real48 power = real48::POW10_TABLE[static_cast<std::size_t>(magnitude / 4)];
+  for (int i = 0; i < magnitude % 4; ++i) power = real48::real_times_ten(power).value;
+  const real48::RealResult scaled =
+      k >= 0 ? real48::real_mul(value, power) : real48::real_div(value, power);
+  if (scaled.overflow) return {false, Real48{}};
+  return {true, scaled.value};
+}
+
+std::uint64_t test_seed() {
+  if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
+  return 0x5eed4802;
+}
+
+// Arbitrary byte patterns, zeros with stray bytes and both ends of the exponent range among them,
+// through every scale.
+TEST(RealScalePow10, MatchesTheTableTensAndOneOperation) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  int failures = 0;
+  for (int i = 0; i < 20000 && failures < 10; ++i) {
+    std::array<std::uint8_t, 6> bytes{};
+    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(rng());
+    const Real48 value = Real48::from_bytes(bytes);
+    for (int k = -39; k <= 39; ++k) {
+      const real48::ScaledReal actual = real48::real_scale_pow10(value, k);
+      const real48::ScaledReal expected = literal_scale_pow10(value, k);
+      if (actual.ok != expected.ok || (actual.ok && actual.value != expected.value)) {
+        ++failures;
+        ADD_FAILURE() << hex(value) << " k=" << k << " gave "
+                      << (actual.ok ? hex(actual.value) : FAILS) << ", expected "
+                      << (expected.ok ? hex(expected.value) : FAILS);
+      }
+    }
+  }
+}
+
 // A token's outcome: the bytes when the numeral fills it, FAILS, or the count of bytes left.
 struct TokenRow {
   std::string token;
@@ -226,18 +268,13 @@ ParsedReal literal_parse_real(std::span<const std::uint8_t> text) {
   }
   int scale = exponent - fraction_digits;
   if (scale < -36) {
-    value = real48::real_scale_pow10(value, -36).value;
+    value = literal_scale_pow10(value, -36).value;
     scale += 36;
   }
-  const real48::ScaledReal scaled = real48::real_scale_pow10(value, scale);
+  const real48::ScaledReal scaled = literal_scale_pow10(value, scale);
   if (!scaled.ok) return FAILURE;
   if (scaled.value.is_zero()) return {true, Real48{}, left};
   return {true, text[0] == '-' ? scaled.value.with_sign_bit() : scaled.value, left};
-}
-
-std::uint64_t test_seed() {
-  if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
-  return 0x5eed4802;
 }
 
 // Tokens of the shapes that matter to the integer shortcut: short ones, digit strings that cross
