@@ -37,45 +37,71 @@ constexpr std::uint32_t digit_value(std::uint8_t byte) {
 //   value := real_add(real_times_ten(value), real_from_integer(digit))
 // leaves it. While that value is an integer below 2^40 each step of the sequence is exact (ten
 // times it and the sum are integers that a 40-bit significand holds), so the digits are summed in
-// an integer until the next one would reach 2^40; from there on every digit goes through the real
-// operations. Most numerals never leave the integer.
+// an integer until the next one would reach 2^40; from there on every digit rounds as the two
+// operations round, on the unpacked value. Most numerals never leave the integer.
 class DigitValue {
  public:
   // False when the value would pass the largest real.
   bool append(std::uint32_t digit) {
-    if (!in_real_) {
+    if (!rounded_) {
       const std::uint64_t next = small_ * 10 + digit;
       if (next < EXACT_LIMIT) {
         small_ = next;
         return true;
       }
-      real_ = exact_real(small_);
-      in_real_ = true;
+      const Real48 exact = exact_real(small_);
+      m_ = exact.significand();
+      e_ = exact.exponent();
+      rounded_ = true;
     }
-    const RealResult times_ten = real_times_ten(real_);
-    if (times_ten.overflow) return false;
-    const RealResult sum =
-        real_add(times_ten.value, real_from_integer(static_cast<std::int32_t>(digit)));
-    if (sum.overflow) return false;
-    real_ = sum.value;
-    return true;
+    return append_rounded(digit);
   }
 
-  Real48 value() const { return in_real_ ? real_ : exact_real(small_); }
+  Real48 value() const {
+    return rounded_ ? Real48::from_fields(false, e_, m_) : exact_real(small_);
+  }
 
  private:
   static constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
 
   // n below 2^40, packed as real_from_integer packs a 32-bit magnitude.
-  static Real48 exact_real(std::uint64_t n) {
+  static constexpr Real48 exact_real(std::uint64_t n) {
     if (n == 0) return Real48{};
     const int k = 64 - std::countl_zero(n);
     return Real48::from_fields(false, 128 + k, n << (Real48::SIGNIFICAND_BITS - k));
   }
 
+  // real_add(real_times_ten(v), real_from_integer(digit)) on the unpacked value, step for step as
+  // the two operations take it. The value is at least 2^36 here (it left the integer from 2^40 / 10
+  // on) and only grows, so ten times it is at least 2^39, exponent 168 or more: the digit, of
+  // exponent 129 to 132, is always the operand of the smaller exponent, at a distance of at least
+  // 36, and both operands are positive.
+  bool append_rounded(std::uint32_t digit) {
+    using namespace detail;
+    const std::uint64_t w = m_ << GUARD_BITS;
+    Rounded r = round_guard_byte(carry_normalised({w + w / 4, e_}));
+    r.e += 3;
+    if (r.e > Real48::MAX_EXPONENT) return false;
+    if (digit != 0) {
+      const int k = static_cast<int>(std::bit_width(digit));
+      const int distance = r.e - (128 + k);
+      if (distance < ADD_DROP_DISTANCE) {
+        const std::uint64_t w_digit = shifted_right_dropping_bits(
+            std::uint64_t{digit} << (Real48::SIGNIFICAND_BITS + GUARD_BITS - k), distance);
+        r = round_guard_byte(carry_normalised({(r.significand << GUARD_BITS) + w_digit, r.e}));
+        if (r.e > Real48::MAX_EXPONENT) return false;
+      }
+    }
+    m_ = r.significand;
+    e_ = r.e;
+    return true;
+  }
+
   std::uint64_t small_ = 0;
-  bool in_real_ = false;
-  Real48 real_{};
+  bool rounded_ = false;
+  // Once the value has left the integer: its significand, leading bit included, and exponent.
+  std::uint64_t m_ = 0;
+  int e_ = 0;
 };
 
 }  // namespace

@@ -381,4 +381,51 @@ TEST(ParseReal, MatchesThePlainPerDigitSequence) {
   EXPECT_GT(accepted, CASES / 4);
 }
 
+std::string decimal(Uint128 n) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n != 0);
+  return text;
+}
+
+// Every prefix of long digit strings, so that each rounded step past 2^40 is compared on its own
+// and not only through the steps after it. Runs of nines and zeros and a five after them reach the
+// halfway guard bytes; the digits of numbers next to a power of two give significands of all
+// ones, where a rounding or a sum carries into the exponent.
+TEST(ParseReal, EachRoundedDigitMatchesThePlainSequence) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  int failures = 0;
+  for (int i = 0; i < 40000 && failures < 10; ++i) {
+    const int mode = static_cast<int>(rng() % 5);
+    std::string digits(1, static_cast<char>('1' + rng() % 9));
+    if (mode == 4) {
+      // Up to 2^44 the digit itself carries a sum of ten times the value past a power of two.
+      const int bits = 40 + static_cast<int>(rng() % 2 == 0 ? rng() % 5 : rng() % 87);
+      digits = decimal((Uint128{1} << bits) - 10 + rng() % 20);
+    }
+    while (digits.size() < 38) {
+      const std::uint64_t r = rng() % 10;
+      if (mode == 0 || r < 5) {
+        digits += static_cast<char>('0' + rng() % 10);
+      } else {
+        digits += r < 7 ? '9' : r < 9 ? '0' : '5';
+      }
+    }
+    for (std::size_t n = 12; n <= digits.size(); ++n) {
+      const std::string token = digits.substr(0, n);
+      const ParsedReal actual = parse(token);
+      const ParsedReal expected = literal_parse_real(bytes_of(token));
+      if (actual.ok != expected.ok || (actual.ok && actual.value != expected.value)) {
+        ++failures;
+        ADD_FAILURE() << '"' << token << "\" gave " << (actual.ok ? hex(actual.value) : FAILS)
+                      << ", the per-digit sequence " << (expected.ok ? hex(expected.value) : FAILS);
+      }
+    }
+  }
+}
+
 }  // namespace
