@@ -173,9 +173,11 @@ constexpr Working normalised_difference(Working x) {
   return {x.w << shift, e};
 }
 
-// The top 48 bits of the 96-bit product of two working values.
+// The top 48 bits of the 96-bit product of two working values. With the factor 2^16 moved into
+// wb, whose 40 significant bits then end at bit 63, they are the high half of one 64-by-64-bit
+// product and no shift across the halves is needed.
 constexpr std::uint64_t product_top_bits(std::uint64_t wa, std::uint64_t wb) {
-  return static_cast<std::uint64_t>(Uint128{wa} * wb >> 48);
+  return static_cast<std::uint64_t>(Uint128{wa} * (wb << 16) >> 64);
 }
 
 // floor(M(a) x 2^41 / M(b)): 42 quotient bits, the same ones that 42 steps of shift and subtract
