@@ -1,6 +1,7 @@
 #include "real48/parse_real.h"
 
 #include <bit>
+#include <cstring>
 
 #include "console/parse_integer.h"
 
@@ -41,20 +42,39 @@ constexpr std::uint32_t digit_value(std::uint8_t byte) {
 // operations round, on the unpacked value. Most numerals never leave the integer.
 class DigitValue {
  public:
-  // False when the value would pass the largest real.
-  bool append(std::uint32_t digit) {
+  // Takes the digits from `pos` on and leaves `pos` at the first other byte. False when the value
+  // would pass the largest real.
+  bool read(std::span<const std::uint8_t> text, std::size_t& pos) {
+    const std::size_t length = text.size();
     if (!rounded_) {
-      const std::uint64_t next = small_ * 10 + digit;
-      if (next < EXACT_LIMIT) {
+      // Eight digits at once give the same integer as eight steps, since every value on the way
+      // lies below the last one and so below 2^40 as well.
+      while (length - pos >= 8 && small_ <= LARGEST_BEFORE_EIGHT_DIGITS) {
+        const std::uint64_t bytes = eight_bytes(text.data() + pos);
+        if (!are_eight_digits(bytes)) break;
+        const std::uint64_t next = small_ * 100'000'000 + eight_digits_value(bytes);
+        if (next >= EXACT_LIMIT) break;
         small_ = next;
-        return true;
+        pos += 8;
+      }
+      for (;; ++pos) {
+        if (pos == length) return true;
+        const std::uint32_t digit = digit_value(text[pos]);
+        if (digit > 9) return true;
+        const std::uint64_t next = small_ * 10 + digit;
+        if (next >= EXACT_LIMIT) break;
+        small_ = next;
       }
       const Real48 exact = exact_real(small_);
       m_ = exact.significand();
       e_ = exact.exponent();
       rounded_ = true;
     }
-    return append_rounded(digit);
+    std::uint32_t digit = 0;
+    for (; pos < length && (digit = digit_value(text[pos])) <= 9; ++pos) {
+      if (!append_rounded(digit)) return false;
+    }
+    return true;
   }
 
   Real48 value() const {
@@ -63,6 +83,36 @@ class DigitValue {
 
  private:
   static constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
+  // Up to this value 10^8 times it plus eight digits stays far inside 64 bits.
+  static constexpr std::uint64_t LARGEST_BEFORE_EIGHT_DIGITS = EXACT_LIMIT / 100'000'000;
+
+  // The first byte in the lowest eight bits, whatever the machine's byte order.
+  static std::uint64_t eight_bytes(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+  }
+
+  // Every byte is 0x30 to 0x39: its high nibble is 3, and adding 6 leaves it 3.
+  static constexpr bool are_eight_digits(std::uint64_t bytes) {
+    constexpr std::uint64_t HIGH_NIBBLES = 0xF0F0'F0F0'F0F0'F0F0;
+    constexpr std::uint64_t SIXES = 0x0606'0606'0606'0606;
+    constexpr std::uint64_t THREES = 0x3333'3333'3333'3333;
+    return ((bytes & HIGH_NIBBLES) | ((bytes + SIXES) & HIGH_NIBBLES) >> 4) == THREES;
+  }
+
+  // The eight digits' value, the first byte the most significant digit: neighbouring digits are
+  // joined into pairs, pairs into fours, fours into the eight, each with one multiplication.
+  static constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
+    std::uint64_t v = bytes - 0x3030'3030'3030'3030;
+    v = v * 10 + (v >> 8);
+    constexpr std::uint64_t PAIR_MASK = 0x0000'00FF'0000'00FF;
+    constexpr std::uint64_t FOURS_LOW = 100 + (std::uint64_t{1'000'000} << 32);
+    constexpr std::uint64_t FOURS_HIGH = 1 + (std::uint64_t{10'000} << 32);
+    v = ((v & PAIR_MASK) * FOURS_LOW + ((v >> 16) & PAIR_MASK) * FOURS_HIGH) >> 32;
+    return static_cast<std::uint32_t>(v);
+  }
 
   // n below 2^40, packed as real_from_integer packs a 32-bit magnitude.
   static constexpr Real48 exact_real(std::uint64_t n) {
@@ -128,13 +178,7 @@ ParsedReal parse_real(std::span<const std::uint8_t> text) {
   // Integer and fraction digits alike feed the one value; only the count of fraction digits
   // remembers where the point was.
   DigitValue digits;
-  const auto read_digits = [&]() {
-    std::uint32_t digit = 0;
-    for (; pos < length && (digit = digit_value(text[pos])) <= 9; ++pos) {
-      if (!digits.append(digit)) return false;
-    }
-    return true;
-  };
+  const auto read_digits = [&]() { return digits.read(text, pos); };
 
   const std::size_t integer_start = pos;
   if (!read_digits()) return failure();

@@ -381,6 +381,28 @@ TEST(ParseReal, MatchesThePlainPerDigitSequence) {
   EXPECT_GT(accepted, CASES / 4);
 }
 
+// Digits are taken eight at a time where eight bytes remain: any other byte anywhere among them,
+// those next to the digits included, must stop the run exactly where one digit at a time stops.
+TEST(ParseReal, EightDigitsAtOnceStopAtTheFirstOtherByte) {
+  for (const std::string digits : {"12345678", "1234567890123456", "99999999999999999999999",
+                                   "1099511627775", "109951162777", "10995116277760000"}) {
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string token = digits;
+        token[at] = static_cast<char>(byte);
+        for (const std::string& text : {token, "0." + token, "1" + token + "e-5"}) {
+          const ParsedReal actual = parse(text);
+          const ParsedReal expected = literal_parse_real(bytes_of(text));
+          ASSERT_EQ(actual.ok, expected.ok) << '"' << text << '"';
+          if (!actual.ok) continue;
+          ASSERT_EQ(actual.left, expected.left) << '"' << text << '"';
+          ASSERT_EQ(hex(actual.value), hex(expected.value)) << '"' << text << '"';
+        }
+      }
+    }
+  }
+}
+
 std::string decimal(Uint128 n) {
   std::string text;
   do {
