@@ -167,6 +167,14 @@ constexpr Working normalised_once(Working x) {
 
 // Normalises a non-zero difference; w = 0 reports that the exponent reached 0 on the way.
 constexpr Working normalised_difference(Working x) {
+  // Operands two or more places apart leave a difference of at least 2^46, short of bit 47 by one
+  // place at most; only near-equal operands cancel more, and only they pay for counting the
+  // leading zeros (a slow instruction on the baseline x86-64 target).
+  if (x.w >= W_NORMAL_BIT / 2) [[likely]] {
+    const Working normalised = normalised_once(x);
+    if (normalised.e <= 0) return {0, 0};
+    return normalised;
+  }
   const int shift = std::countl_zero(x.w) - W_UNUSED_TOP_BITS;
   const int e = x.e - shift;
   if (e <= 0) return {0, 0};
