@@ -36,8 +36,12 @@ struct Real48 {
 
   // Packs a non-zero value: exponent 1 to 255 and a significand with its leading bit set.
   static constexpr Real48 from_fields(bool negative, int exponent, std::uint64_t significand) {
-    return Real48((negative ? SIGN_BIT : 0) | (significand & FRACTION_MASK) << FRACTION_SHIFT |
-                  (static_cast<std::uint64_t>(exponent) & EXPONENT_MASK));
+    // An operation knows its sign and exponent before its significand, so they are joined first
+    // and the significand is one step from its place. The fields do not overlap; the exclusive or
+    // keeps the compiler from regrouping the three parts as one chain of ors.
+    const std::uint64_t sign_and_exponent =
+        (negative ? SIGN_BIT : 0) | (static_cast<std::uint64_t>(exponent) & EXPONENT_MASK);
+    return Real48((significand & FRACTION_MASK) << FRACTION_SHIFT ^ sign_and_exponent);
   }
 
   constexpr std::array<std::uint8_t, 6> bytes() const {
