@@ -1,9 +1,12 @@
 // Whole runs of both programs over a scripted platform. The fuzzer chooses the program, the input
 // bytes, how the reads split them, and optionally a read that fails. Every run must end in a
-// defined result, the same one for every split when no read fails.
+// defined result, the same one for every split when no read fails; the input buffer's positions
+// stay within it at every read, and the token scan never collects more than its limit.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,7 +55,16 @@ void script_split(ScriptedPlatform& system, std::string_view input, std::uint32_
   }
 }
 
+// The positions of the input buffer, whenever the console stops to read or the run has ended.
+void check_buffer_positions() {
+  const console::ConsoleInput& stream = console::console_input;
+  if (stream.buffer_pos > stream.buffer_end || stream.buffer_end > console::TEXT_BUFFER_SIZE) {
+    std::abort();
+  }
+}
+
 Run run(ScriptedPlatform& system, bool real_program) {
+  system.before_read = check_buffer_positions;
   const int status = testing_support::exit_status_of([&] {
     if (real_program) {
       programs::run_lagterm_real(system);
@@ -60,7 +72,29 @@ Run run(ScriptedPlatform& system, bool real_program) {
       programs::run_lagterm(system);
     }
   });
+  check_buffer_positions();
   return {status, system.output()};
+}
+
+// Every token of the input, in turns with the two readers' limits and a skip to the line's end:
+// each holds only token bytes and at most its limit, and the scan ends at the end of the data.
+void scan_every_token(std::string_view input, std::uint32_t split_seed) {
+  ScriptedPlatform system;
+  script_split(system, input, split_seed);
+  system.before_read = check_buffer_positions;
+  console::start_program(system);
+  std::array<std::uint8_t, 64> token{};
+  for (std::size_t limit = 32;; limit = 96 - limit) {
+    const console::ScannedToken scanned =
+        console::scan_token(console::console_input, std::span(token).first(limit));
+    check_buffer_positions();
+    if (scanned.text.size() > limit) std::abort();
+    for (const std::uint8_t byte : scanned.text) {
+      if (byte <= 0x20) std::abort();
+    }
+    if (scanned.text.empty() || console::pending_io_error != 0) return;
+    if (!scanned.too_long) console::skip_line(console::console_input);
+  }
 }
 
 bool is_result_line(std::string_view out) {
@@ -111,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               : is_message_for(result.output, result.status);
   if (!well_formed) std::abort();
   if (control.fail_a_read) return 0;
+  scan_every_token(input, control.split_seed);
 
   ScriptedPlatform whole;
   whole.script_input(input, console::TEXT_BUFFER_SIZE);

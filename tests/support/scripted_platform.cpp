@@ -17,6 +17,7 @@ std::string ScriptedPlatform::output() const {
 }
 
 platform::IoResult ScriptedPlatform::read_input(std::uint8_t* buffer, std::size_t capacity) {
+  if (before_read) before_read();
   read_capacities.push_back(capacity);
   if (reads.empty()) return {platform::IoStatus::done, 0, 0};
   Read step = std::move(reads.front());

@@ -39,6 +39,8 @@ class ScriptedPlatform final : public platform::Platform {
   bool device = false;
   // The interrupt key was pressed between operations, where nothing could act on it yet.
   bool interrupt_pressed = false;
+  // Called at the start of every read, to look at the caller's state while it waits for input.
+  std::function<void()> before_read;
 
   // What the program did.
   std::vector<std::size_t> read_capacities;
