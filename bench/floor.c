@@ -12,7 +12,7 @@
 static unsigned char input[INPUT_SIZE];
 static int32_t table[TABLE_SIZE + 1];
 
-static const unsigned char *number(const unsigned char *p, const unsigned char *end, int32_t *out) {
+static const unsigned char* number(const unsigned char* p, const unsigned char* end, int32_t* out) {
   while (p < end && *p <= ' ') ++p;
   int negative = p < end && *p == '-';
   if (negative) ++p;
@@ -24,8 +24,8 @@ static const unsigned char *number(const unsigned char *p, const unsigned char *
 
 int main(void) {
   ssize_t got = read(0, input, sizeof input);
-  const unsigned char *p = input;
-  const unsigned char *end = input + (got > 0 ? got : 0);
+  const unsigned char* p = input;
+  const unsigned char* end = input + (got > 0 ? got : 0);
   int32_t a = 0, b = 0, n = 0;
   p = number(p, end, &a);
   p = number(p, end, &b);
@@ -44,7 +44,7 @@ int main(void) {
   }
 
   unsigned char line[16];
-  unsigned char *q = line + sizeof line;
+  unsigned char* q = line + sizeof line;
   *--q = '\n';
   *--q = '\r';
   int32_t term = table[n];

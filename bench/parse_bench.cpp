@@ -10,7 +10,6 @@
 // whole, and the values must agree.
 
 #include <benchmark/benchmark.h>
-
 #include <fast_float/fast_float.h>
 
 #include <bit>
@@ -48,7 +47,8 @@ struct Token {
 class Corpus {
  public:
   void add(const std::string& text, std::vector<Token>& cls) {
-    const Token token{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(text.size())};
+    const Token token{static_cast<std::uint32_t>(text_.size()),
+                      static_cast<std::uint32_t>(text.size())};
     text_ += text;
     text_ += '\0';
     cls.push_back(token);
@@ -95,7 +95,8 @@ std::string integer_text(Generator& gen, int count) {
 
 // A real of `significant` digits: the point after `whole` of them (none when whole equals the
 // count and no point is asked for), or leading zeros after "0." when whole is negative.
-std::string real_text(Generator& gen, int significant, bool fraction, int exponent, bool with_exponent) {
+std::string real_text(Generator& gen, int significant, bool fraction, int exponent,
+                      bool with_exponent) {
   std::string mantissa = gen.digits(significant);
   std::string text;
   if (!fraction) {
@@ -105,7 +106,8 @@ std::string real_text(Generator& gen, int significant, bool fraction, int expone
     if (whole <= 0) {
       text = "0." + std::string(static_cast<std::size_t>(-whole), '0') + mantissa;
     } else {
-      text = mantissa.substr(0, static_cast<std::size_t>(whole)) + "." + mantissa.substr(static_cast<std::size_t>(whole));
+      text = mantissa.substr(0, static_cast<std::size_t>(whole)) + "." +
+             mantissa.substr(static_cast<std::size_t>(whole));
     }
   }
   if (gen.chance(20)) text = "-" + text;
@@ -133,7 +135,8 @@ Corpus make_corpus(Classes& classes) {
   Generator gen(SEED);
   for (int count = 1; count <= 10; ++count) {
     for (int i = 0; i < 200; ++i) {
-      corpus.add(integer_text(gen, count), count <= 8 ? classes.integer_short : classes.integer_medium);
+      corpus.add(integer_text(gen, count),
+                 count <= 8 ? classes.integer_short : classes.integer_medium);
     }
   }
   for (int significant = 1; significant <= 20; ++significant) {
@@ -144,8 +147,9 @@ Corpus make_corpus(Classes& classes) {
     // With an exponent: the value stays within about 10^-30 to 10^30.
     for (int i = 0; i < 60; ++i) {
       const bool fraction = gen.chance(60);
-      corpus.add(real_text(gen, significant, fraction, gen.in(-30 + significant, 30 - significant), true),
-                 classes.real_exponent);
+      corpus.add(
+          real_text(gen, significant, fraction, gen.in(-30 + significant, 30 - significant), true),
+          classes.real_exponent);
     }
   }
   for (int i = 0; i < 40; ++i) {
@@ -166,12 +170,13 @@ std::vector<Token> joined(std::initializer_list<const std::vector<Token>*> parts
 
 // Integers are reals too: the whole corpus for the real readers includes them.
 const std::vector<Token> all_integers = joined({&classes.integer_short, &classes.integer_medium});
-const std::vector<Token> all_reals =
-    joined({&classes.integer_short, &classes.integer_medium, &classes.real_short, &classes.real_medium,
-            &classes.real_long, &classes.real_extra_long, &classes.real_exponent});
+const std::vector<Token> all_reals = joined(
+    {&classes.integer_short, &classes.integer_medium, &classes.real_short, &classes.real_medium,
+     &classes.real_long, &classes.real_extra_long, &classes.real_exponent});
 
 [[noreturn]] void corpus_fault(const char* reader, Token token) {
-  std::fprintf(stderr, "%s does not read the corpus token \"%s\" as expected\n", reader, corpus.chars(token));
+  std::fprintf(stderr, "%s does not read the corpus token \"%s\" as expected\n", reader,
+               corpus.chars(token));
   std::exit(2);
 }
 
@@ -255,9 +260,15 @@ void check_corpus() {
 
 // ---- Benchmarks --------------------------------------------------------------------------------
 
-std::uint64_t bits_of(double value) { return std::bit_cast<std::uint64_t>(value); }
-std::uint64_t bits_of(std::int64_t value) { return static_cast<std::uint64_t>(value); }
-std::uint64_t bits_of(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+std::uint64_t bits_of(double value) {
+  return std::bit_cast<std::uint64_t>(value);
+}
+std::uint64_t bits_of(std::int64_t value) {
+  return static_cast<std::uint64_t>(value);
+}
+std::uint64_t bits_of(std::int32_t value) {
+  return static_cast<std::uint32_t>(value);
+}
 #ifdef LAGTERM_BENCH_PARSE_REAL
 std::uint64_t bits_of(real48::Real48 value) {
   return value.fraction() << 8 | static_cast<std::uint64_t>(value.exponent());
@@ -281,9 +292,8 @@ void read_all(benchmark::State& state, const std::vector<Token>& tokens, Read re
 
 template <class Read>
 void add(const std::string& name, const std::vector<Token>& tokens, Read read) {
-  benchmark::RegisterBenchmark(name.c_str(), [&tokens, read](benchmark::State& state) {
-    read_all(state, tokens, read);
-  });
+  benchmark::RegisterBenchmark(
+      name.c_str(), [&tokens, read](benchmark::State& state) { read_all(state, tokens, read); });
 }
 
 void add_real(const std::string& group, const std::vector<Token>& tokens) {
@@ -296,8 +306,10 @@ void add_real(const std::string& group, const std::vector<Token>& tokens) {
 
 void add_integer(const std::string& group, const std::vector<Token>& tokens) {
   add(group + "/parse_integer", tokens, read_parse_integer);
-  add(group + "/from_chars", tokens, [](Token t, bool& whole) { return std::int64_t{read_from_chars(t, whole)}; });
-  add(group + "/strtol", tokens, [](Token t, bool& whole) { return std::int64_t{read_strtol(t, whole)}; });
+  add(group + "/from_chars", tokens,
+      [](Token t, bool& whole) { return std::int64_t{read_from_chars(t, whole)}; });
+  add(group + "/strtol", tokens,
+      [](Token t, bool& whole) { return std::int64_t{read_strtol(t, whole)}; });
 }
 
 void register_all() {
@@ -317,11 +329,13 @@ void register_all() {
 
 int main(int argc, char** argv) {
   check_corpus();
-  std::printf("corpus: %zu real tokens (short %zu, medium %zu, long %zu, extra-long %zu, exponent %zu), "
-              "%zu integer tokens (short %zu, medium %zu)\n",
-              all_reals.size(), classes.real_short.size(), classes.real_medium.size(), classes.real_long.size(),
-              classes.real_extra_long.size(), classes.real_exponent.size(), all_integers.size(),
-              classes.integer_short.size(), classes.integer_medium.size());
+  std::printf(
+      "corpus: %zu real tokens (short %zu, medium %zu, long %zu, extra-long %zu, exponent %zu), "
+      "%zu integer tokens (short %zu, medium %zu)\n",
+      all_reals.size(), classes.real_short.size(), classes.real_medium.size(),
+      classes.real_long.size(), classes.real_extra_long.size(), classes.real_exponent.size(),
+      all_integers.size(), classes.integer_short.size(), classes.integer_medium.size());
   register_all();
-  return bench::run_with_ratios(argc, argv, {"parse_real", "parse_integer", "strtod", "fast_float", "from_chars", "strtol"});
+  return bench::run_with_ratios(
+      argc, argv, {"parse_real", "parse_integer", "strtod", "fast_float", "from_chars", "strtol"});
 }

@@ -25,7 +25,8 @@ namespace bench {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // The subjects in the order of the table; the first one a group has is its reference.
-  explicit RatioReporter(std::vector<std::string> subject_order) : subject_order_(std::move(subject_order)) {}
+  explicit RatioReporter(std::vector<std::string> subject_order)
+      : subject_order_(std::move(subject_order)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -81,13 +82,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
               [](const Group& a, const Group& b) { return a.first_family < b.first_family; });
     std::printf("\n| group | ours: ns/item | peers: ns/item (time / ours) |\n|---|---|---|\n");
     for (Group& group : groups_) {
-      std::stable_sort(group.results.begin(), group.results.end(),
-                       [this](const Result& a, const Result& b) { return rank(a.subject) < rank(b.subject); });
+      std::stable_sort(
+          group.results.begin(), group.results.end(),
+          [this](const Result& a, const Result& b) { return rank(a.subject) < rank(b.subject); });
       const Result& ours = group.results.front();
       std::printf("| %s | %s %.2f |", group.name.c_str(), ours.subject.c_str(), ours.ns_per_item);
       for (std::size_t i = 1; i < group.results.size(); ++i) {
         const Result& peer = group.results[i];
-        std::printf(" %s %.2f (%.2f) |", peer.subject.c_str(), peer.ns_per_item, peer.ns_per_item / ours.ns_per_item);
+        std::printf(" %s %.2f (%.2f) |", peer.subject.c_str(), peer.ns_per_item,
+                    peer.ns_per_item / ours.ns_per_item);
       }
       std::printf("\n");
     }

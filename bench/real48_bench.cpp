@@ -44,7 +44,9 @@ constexpr std::uint64_t SEED = 0x5EED'48;
 
 // Keeps a value in a register the compiler must assume changed, without the store and load that
 // benchmark::DoNotOptimize costs a double.
-inline void opaque(double& value) { asm volatile("" : "+x"(value)); }
+inline void opaque(double& value) {
+  asm volatile("" : "+x"(value));
+}
 
 // ---- Operand sets ------------------------------------------------------------------------------
 
@@ -65,9 +67,12 @@ class Generator {
   bool coin() { return below(2) == 1; }
 
   Real48 value(bool negative, int exponent) {
-    return Real48::from_fields(negative, exponent, Real48::LEADING_BIT | below(Real48::LEADING_BIT));
+    return Real48::from_fields(negative, exponent,
+                               Real48::LEADING_BIT | below(Real48::LEADING_BIT));
   }
-  Real48 value(int low_exponent, int high_exponent) { return value(coin(), in(low_exponent, high_exponent)); }
+  Real48 value(int low_exponent, int high_exponent) {
+    return value(coin(), in(low_exponent, high_exponent));
+  }
 
   // A factor within about 2^-8 of 1, above or below it, of either sign.
   Real48 near_one() {
@@ -78,7 +83,8 @@ class Generator {
 
   std::int32_t integer() {
     const int bits = in(1, 31);
-    const auto magnitude = static_cast<std::int32_t>((std::uint64_t{1} << (bits - 1)) | below(std::uint64_t{1} << (bits - 1)));
+    const auto magnitude = static_cast<std::int32_t>((std::uint64_t{1} << (bits - 1)) |
+                                                     below(std::uint64_t{1} << (bits - 1)));
     return coin() ? -magnitude : magnitude;
   }
 
@@ -110,8 +116,11 @@ Operands sum_operands(bool opposite_signs) {
 Operands sum_chain_operands(bool opposite_signs) {
   Generator gen(SEED + 2 + (opposite_signs ? 1 : 0));
   Operands ops;
-  ops.start = opposite_signs ? Real48::from_fields(false, 129, Real48::LEADING_BIT | Real48::LEADING_BIT >> 1) : ONE;
-  for (std::size_t i = 0; i < BATCH; ++i) ops.b.push_back(gen.value(opposite_signs, 129 - gen.in(12, 40)));
+  ops.start = opposite_signs
+                  ? Real48::from_fields(false, 129, Real48::LEADING_BIT | Real48::LEADING_BIT >> 1)
+                  : ONE;
+  for (std::size_t i = 0; i < BATCH; ++i)
+    ops.b.push_back(gen.value(opposite_signs, 129 - gen.in(12, 40)));
   return ops;
 }
 
@@ -138,7 +147,8 @@ Operands ten_operands() {
   Generator gen(SEED + 6);
   Operands ops;
   for (std::size_t i = 0; i < BATCH; ++i) ops.a.push_back(gen.value(1, 240));
-  for (std::size_t i = 0; i < BATCH / CHAIN_TEN_STEPS; ++i) ops.b.push_back(gen.value(false, gen.in(1, 40)));
+  for (std::size_t i = 0; i < BATCH / CHAIN_TEN_STEPS; ++i)
+    ops.b.push_back(gen.value(false, gen.in(1, 40)));
   return ops;
 }
 
@@ -456,7 +466,8 @@ constexpr mpfr_prec_t MPFR_BITS = Real48::SIGNIFICAND_BITS;
 // A batch of MPFR numbers at 40 bits, set to the given values (exactly: each has 40 bits).
 class MpfrBatch {
  public:
-  explicit MpfrBatch(const std::vector<Real48>& values) : numbers_(values.empty() ? BATCH : values.size()) {
+  explicit MpfrBatch(const std::vector<Real48>& values)
+      : numbers_(values.empty() ? BATCH : values.size()) {
     for (std::size_t i = 0; i < numbers_.size(); ++i) {
       mpfr_init2(&numbers_[i], MPFR_BITS);
       mpfr_set_d(&numbers_[i], values.empty() ? 0.0 : real48::to_double(values[i]), MPFR_RNDN);
@@ -527,7 +538,8 @@ void mpfr_ten_chain(benchmark::State& state, const Operands& ops) {
   for (auto _ : state) {
     for (std::size_t s = 0; s < starts.size(); ++s) {
       mpfr_set(a.get(), starts[s], MPFR_RNDN);
-      for (std::size_t step = 0; step < CHAIN_TEN_STEPS; ++step) mpfr_mul_ui(a.get(), a.get(), 10, MPFR_RNDN);
+      for (std::size_t step = 0; step < CHAIN_TEN_STEPS; ++step)
+        mpfr_mul_ui(a.get(), a.get(), 10, MPFR_RNDN);
       benchmark::ClobberMemory();
     }
   }
@@ -629,51 +641,67 @@ void add(const std::string& name, Fn fn) {
 // The operations are passed as lambdas, not function pointers, so that each loop is compiled with
 // its operation inlined, as a caller of the header would have it.
 template <class RealOp, class HostOp>
-void add_binary(const std::string& name, const Operands& throughput, const Operands& chain, RealOp real, HostOp host) {
-  add(name + "/throughput/real48", [&throughput, real](benchmark::State& s) { real48_binary_throughput(s, throughput, real); });
-  add(name + "/throughput/double", [&throughput, host](benchmark::State& s) { double_binary_throughput(s, throughput, host); });
-  add(name + "/chain/real48", [&chain, real](benchmark::State& s) { real48_binary_chain(s, chain, real); });
-  add(name + "/chain/double", [&chain, host](benchmark::State& s) { double_binary_chain(s, chain, host); });
+void add_binary(const std::string& name, const Operands& throughput, const Operands& chain,
+                RealOp real, HostOp host) {
+  add(name + "/throughput/real48",
+      [&throughput, real](benchmark::State& s) { real48_binary_throughput(s, throughput, real); });
+  add(name + "/throughput/double",
+      [&throughput, host](benchmark::State& s) { double_binary_throughput(s, throughput, host); });
+  add(name + "/chain/real48",
+      [&chain, real](benchmark::State& s) { real48_binary_chain(s, chain, real); });
+  add(name + "/chain/double",
+      [&chain, host](benchmark::State& s) { double_binary_chain(s, chain, host); });
 }
 
 using UnaryBench = void (*)(benchmark::State&, const Operands&);
 
-void add_unary(const std::string& name, const std::string& subject, const Operands& ops, UnaryBench throughput,
-               UnaryBench chain) {
-  add(name + "/throughput/" + subject, [&ops, throughput](benchmark::State& s) { throughput(s, ops); });
+void add_unary(const std::string& name, const std::string& subject, const Operands& ops,
+               UnaryBench throughput, UnaryBench chain) {
+  add(name + "/throughput/" + subject,
+      [&ops, throughput](benchmark::State& s) { throughput(s, ops); });
   add(name + "/chain/" + subject, [&ops, chain](benchmark::State& s) { chain(s, ops); });
 }
 
 void register_all() {
   const Sets& v = sets();
   const auto real_add = [](Real48 a, Real48 b) { return real48::real_add(a, b); };
-  add_binary("add_same_sign", v.same, v.same_chain, real_add, [](double a, double b) { return a + b; });
-  add_binary("add_opposite_sign", v.opposite, v.opposite_chain, real_add, [](double a, double b) { return a + b; });
-  add_binary("mul", v.products, v.factors, [](Real48 a, Real48 b) { return real48::real_mul(a, b); },
-             [](double a, double b) { return a * b; });
-  add_binary("div", v.products, v.factors, [](Real48 a, Real48 b) { return real48::real_div(a, b); },
-             [](double a, double b) { return a / b; });
+  add_binary("add_same_sign", v.same, v.same_chain, real_add,
+             [](double a, double b) { return a + b; });
+  add_binary("add_opposite_sign", v.opposite, v.opposite_chain, real_add,
+             [](double a, double b) { return a + b; });
+  add_binary(
+      "mul", v.products, v.factors, [](Real48 a, Real48 b) { return real48::real_mul(a, b); },
+      [](double a, double b) { return a * b; });
+  add_binary(
+      "div", v.products, v.factors, [](Real48 a, Real48 b) { return real48::real_div(a, b); },
+      [](double a, double b) { return a / b; });
   add_unary("times_ten", "real48", v.tens, real48_ten_throughput, real48_ten_chain);
   add_unary("times_ten", "double", v.tens, double_ten_throughput, double_ten_chain);
-  add_unary("from_integer", "real48", v.integers, real48_from_integer_throughput, real48_from_integer_chain);
-  add_unary("from_integer", "double", v.integers, double_from_integer_throughput, double_from_integer_chain);
+  add_unary("from_integer", "real48", v.integers, real48_from_integer_throughput,
+            real48_from_integer_chain);
+  add_unary("from_integer", "double", v.integers, double_from_integer_throughput,
+            double_from_integer_chain);
   add_unary("int", "real48", v.integrals, real48_int_throughput, real48_int_chain);
   add_unary("int", "double", v.integrals, double_int_throughput, double_int_chain);
   add_unary("trunc", "real48", v.integrals, real48_trunc_throughput, real48_trunc_chain);
   add_unary("trunc", "double", v.integrals, double_trunc_throughput, double_trunc_chain);
 
 #ifdef LAGTERM_BENCH_MPFR
-  const auto add_mpfr_binary = [](const std::string& name, const Operands& throughput, const Operands& chain,
+  const auto add_mpfr_binary = [](const std::string& name, const Operands& throughput,
+                                  const Operands& chain,
                                   int (*op)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t)) {
-    add(name + "/throughput/mpfr40", [&throughput, op](benchmark::State& s) { mpfr_binary_throughput(s, throughput, op); });
-    add(name + "/chain/mpfr40", [&chain, op](benchmark::State& s) { mpfr_binary_chain(s, chain, op); });
+    add(name + "/throughput/mpfr40",
+        [&throughput, op](benchmark::State& s) { mpfr_binary_throughput(s, throughput, op); });
+    add(name + "/chain/mpfr40",
+        [&chain, op](benchmark::State& s) { mpfr_binary_chain(s, chain, op); });
   };
   add_mpfr_binary("add_same_sign", v.same, v.same_chain, mpfr_add);
   add_mpfr_binary("add_opposite_sign", v.opposite, v.opposite_chain, mpfr_add);
   add_mpfr_binary("mul", v.products, v.factors, mpfr_mul);
   add_mpfr_binary("div", v.products, v.factors, mpfr_div);
   add_unary("times_ten", "mpfr40", v.tens, mpfr_ten_throughput, mpfr_ten_chain);
-  add_unary("from_integer", "mpfr40", v.integers, mpfr_from_integer_throughput, mpfr_from_integer_chain);
+  add_unary("from_integer", "mpfr40", v.integers, mpfr_from_integer_throughput,
+            mpfr_from_integer_chain);
   add_unary("int", "mpfr40", v.integrals, mpfr_int_throughput, mpfr_int_chain);
   add_unary("trunc", "mpfr40", v.integrals, mpfr_trunc_throughput, mpfr_trunc_chain);
 #endif

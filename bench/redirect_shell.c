@@ -10,25 +10,25 @@
 #include <string.h>
 #include <unistd.h>
 
-static void fail(const char *what) {
+static void fail(const char* what) {
   (void)!write(2, "redirect_shell: ", 16);
   (void)!write(2, what, strlen(what));
   (void)!write(2, "\n", 1);
   _exit(127);
 }
 
-static char *next_word(char **cursor) {
-  char *p = *cursor;
+static char* next_word(char** cursor) {
+  char* p = *cursor;
   while (*p == ' ') ++p;
   if (*p == '\0') return NULL;
-  char *word = p;
+  char* word = p;
   while (*p != '\0' && *p != ' ') ++p;
   if (*p == ' ') *p++ = '\0';
   *cursor = p;
   return word;
 }
 
-static void redirect(const char *path, int fd, int flags) {
+static void redirect(const char* path, int fd, int flags) {
   int opened = open(path, flags, 0644);
   if (opened < 0) fail(path);
   if (opened != fd) {
@@ -37,15 +37,16 @@ static void redirect(const char *path, int fd, int flags) {
   }
 }
 
-int main(int argc, char **argv) {
-  if (argc != 3 || strcmp(argv[1], "-c") != 0) fail("usage: redirect_shell -c 'PROGRAM [< IN] [> OUT]'");
-  char *cursor = argv[2];
-  char *program = next_word(&cursor);
+int main(int argc, char** argv) {
+  if (argc != 3 || strcmp(argv[1], "-c") != 0)
+    fail("usage: redirect_shell -c 'PROGRAM [< IN] [> OUT]'");
+  char* cursor = argv[2];
+  char* program = next_word(&cursor);
   if (program == NULL) return 0;
   if (strcmp(program, "exec") == 0) program = next_word(&cursor);
   if (program == NULL) fail("no program");
-  for (char *word; (word = next_word(&cursor)) != NULL;) {
-    char *path = next_word(&cursor);
+  for (char* word; (word = next_word(&cursor)) != NULL;) {
+    char* path = next_word(&cursor);
     if (path == NULL) fail("redirection without a file");
     if (strcmp(word, "<") == 0) {
       redirect(path, 0, O_RDONLY);
@@ -55,8 +56,8 @@ int main(int argc, char **argv) {
       fail("only < and > are understood");
     }
   }
-  char *program_argv[] = {program, NULL};
-  char *no_environment[] = {NULL};
+  char* program_argv[] = {program, NULL};
+  char* no_environment[] = {NULL};
   execve(program, program_argv, no_environment);
   fail(program);
   return 127;
