@@ -58,21 +58,31 @@ cat >"$work/consumer/CMakeLists.txt" <<'EOF'
 cmake_minimum_required(VERSION 3.25)
 project(tenth CXX)
 find_package(real48 1 REQUIRED)
+# A shared library of theirs built on it, as a plug-in reading old data would be.
+add_library(tenth_value SHARED tenth_value.cpp)
+target_link_libraries(tenth_value PRIVATE real48::real48)
 add_executable(tenth tenth.cpp)
-target_link_libraries(tenth PRIVATE real48::real48)
+target_link_libraries(tenth PRIVATE real48::real48 tenth_value)
+EOF
+cat >"$work/consumer/tenth_value.cpp" <<'EOF'
+#include <real48/real48.h>
+
+// to_double lives in the library itself, so this also proves that it was linked.
+double tenth_value(real48::Real48 tenth) { return real48::to_double(tenth); }
 EOF
 cat >"$work/consumer/tenth.cpp" <<'EOF'
 #include <real48/real48.h>
 
 #include <cstdio>
 
+double tenth_value(real48::Real48 tenth);
+
 int main() {
   const real48::RealResult tenth =
       real48::real_div(real48::real_from_integer(1), real48::real_from_integer(10));
   if (tenth.overflow) return 1;
   for (const auto byte : tenth.value.bytes()) std::printf("%02x ", byte);
-  // to_double lives in the library itself, so this also proves that it was linked.
-  std::printf("%.15g\n", real48::to_double(tenth.value));
+  std::printf("%.15g\n", tenth_value(tenth.value));
 }
 EOF
 cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_BUILD_TYPE=Release \
