@@ -251,46 +251,27 @@ void real48_ten_chain(benchmark::State& state, const Operands& ops) {
   count_items(state);
 }
 
-void real48_from_integer_throughput(benchmark::State& state, const Operands& ops) {
-  std::vector<Real48> out(BATCH);
+// The conversions without a value to carry over: out[i] = op(inputs[i]).
+template <class Input, class Op>
+void unary_throughput(benchmark::State& state, const std::vector<Input>& inputs, Op op) {
+  std::vector<decltype(op(inputs[0]))> out(BATCH);
   for (auto _ : state) {
-    for (std::size_t i = 0; i < BATCH; ++i) out[i] = real48::real_from_integer(ops.n[i]);
+    for (std::size_t i = 0; i < BATCH; ++i) out[i] = op(inputs[i]);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   count_items(state);
 }
 
-void real48_from_integer_chain(benchmark::State& state, const Operands& ops) {
+// Their chain: each call's input is picked by an index made from bits of the previous result,
+// which the operation decides, so the next load waits for the whole operation.
+template <class Input, class Op, class IndexBits>
+void unary_chain(benchmark::State& state, const std::vector<Input>& inputs, Op op,
+                 IndexBits index_bits) {
   for (auto _ : state) {
     std::size_t index = 0;
     for (std::size_t i = 0; i < BATCH; ++i) {
-      const Real48 r = real48::real_from_integer(ops.n[index]);
-      index = (static_cast<std::size_t>(r.exponent()) + i) & INDEX_MASK;
-    }
-    benchmark::DoNotOptimize(index);
-  }
-  count_items(state);
-}
-
-void real48_int_throughput(benchmark::State& state, const Operands& ops) {
-  std::vector<Real48> out(BATCH);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < BATCH; ++i) out[i] = real48::real_int(ops.a[i]);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  count_items(state);
-}
-
-// The index comes from the low fraction bits, which real_int clears or keeps depending on the
-// value, so the next load waits for the whole operation.
-void real48_int_chain(benchmark::State& state, const Operands& ops) {
-  for (auto _ : state) {
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < BATCH; ++i) {
-      const Real48 r = real48::real_int(ops.a[index]);
-      index = (static_cast<std::size_t>(r.fraction() >> 20) + i) & INDEX_MASK;
+      index = (index_bits(op(inputs[index])) + i) & INDEX_MASK;
     }
     benchmark::DoNotOptimize(index);
   }
@@ -330,12 +311,16 @@ void real48_trunc_chain(benchmark::State& state, const Operands& ops) {
 
 // ---- double ------------------------------------------------------------------------------------
 
-std::size_t exponent_bits(double value) {
+// Bits of a result for the next index, as lambdas so that the loops inline them.
+constexpr auto exponent_bits = [](double value) {
   return static_cast<std::size_t>(std::bit_cast<std::uint64_t>(value) >> 52);
-}
-std::size_t fraction_bits(double value) {
+};
+constexpr auto fraction_bits = [](double value) {
   return static_cast<std::size_t>(std::bit_cast<std::uint64_t>(value) >> 33);
-}
+};
+constexpr auto integer_bits = [](std::int32_t value) {
+  return static_cast<std::size_t>(static_cast<std::uint32_t>(value));
+};
 
 template <class Op>
 void double_binary_throughput(benchmark::State& state, const Operands& ops, Op op) {
@@ -382,77 +367,6 @@ void double_ten_chain(benchmark::State& state, const Operands& ops) {
       for (std::size_t step = 0; step < CHAIN_TEN_STEPS; ++step) a = std::fabs(a) * 10.0;
       benchmark::DoNotOptimize(a);
     }
-  }
-  count_items(state);
-}
-
-void double_from_integer_throughput(benchmark::State& state, const Operands& ops) {
-  std::vector<double> out(BATCH);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < BATCH; ++i) out[i] = static_cast<double>(ops.n[i]);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  count_items(state);
-}
-
-void double_from_integer_chain(benchmark::State& state, const Operands& ops) {
-  for (auto _ : state) {
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < BATCH; ++i) {
-      double r = static_cast<double>(ops.n[index]);
-      opaque(r);
-      index = (exponent_bits(r) + i) & INDEX_MASK;
-    }
-    benchmark::DoNotOptimize(index);
-  }
-  count_items(state);
-}
-
-void double_int_throughput(benchmark::State& state, const Operands& ops) {
-  const std::vector<double> a = doubles(ops.a);
-  std::vector<double> out(BATCH);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < BATCH; ++i) out[i] = std::trunc(a[i]);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  count_items(state);
-}
-
-void double_int_chain(benchmark::State& state, const Operands& ops) {
-  const std::vector<double> a = doubles(ops.a);
-  for (auto _ : state) {
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < BATCH; ++i) {
-      const double r = std::trunc(a[index]);
-      index = (fraction_bits(r) + i) & INDEX_MASK;
-    }
-    benchmark::DoNotOptimize(index);
-  }
-  count_items(state);
-}
-
-void double_trunc_throughput(benchmark::State& state, const Operands& ops) {
-  const std::vector<double> a = doubles(ops.a);
-  std::vector<std::int32_t> out(BATCH);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < BATCH; ++i) out[i] = static_cast<std::int32_t>(a[i]);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  count_items(state);
-}
-
-void double_trunc_chain(benchmark::State& state, const Operands& ops) {
-  const std::vector<double> a = doubles(ops.a);
-  for (auto _ : state) {
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < BATCH; ++i) {
-      const auto r = static_cast<std::int32_t>(a[index]);
-      index = (static_cast<std::size_t>(static_cast<std::uint32_t>(r)) + i) & INDEX_MASK;
-    }
-    benchmark::DoNotOptimize(index);
   }
   count_items(state);
 }
@@ -662,6 +576,15 @@ void add_unary(const std::string& name, const std::string& subject, const Operan
   add(name + "/chain/" + subject, [&ops, chain](benchmark::State& s) { chain(s, ops); });
 }
 
+template <class Input, class Op, class IndexBits>
+void add_unary_op(const std::string& name, const std::string& subject, std::vector<Input> inputs,
+                  Op op, IndexBits index_bits) {
+  add(name + "/throughput/" + subject,
+      [inputs, op](benchmark::State& s) { unary_throughput(s, inputs, op); });
+  add(name + "/chain/" + subject,
+      [inputs, op, index_bits](benchmark::State& s) { unary_chain(s, inputs, op, index_bits); });
+}
+
 void register_all() {
   const Sets& v = sets();
   const auto real_add = [](Real48 a, Real48 b) { return real48::real_add(a, b); };
@@ -677,14 +600,30 @@ void register_all() {
       [](double a, double b) { return a / b; });
   add_unary("times_ten", "real48", v.tens, real48_ten_throughput, real48_ten_chain);
   add_unary("times_ten", "double", v.tens, double_ten_throughput, double_ten_chain);
-  add_unary("from_integer", "real48", v.integers, real48_from_integer_throughput,
-            real48_from_integer_chain);
-  add_unary("from_integer", "double", v.integers, double_from_integer_throughput,
-            double_from_integer_chain);
-  add_unary("int", "real48", v.integrals, real48_int_throughput, real48_int_chain);
-  add_unary("int", "double", v.integrals, double_int_throughput, double_int_chain);
+  add_unary_op(
+      "from_integer", "real48", v.integers.n,
+      [](std::int32_t n) { return real48::real_from_integer(n); },
+      [](Real48 r) { return static_cast<std::size_t>(r.exponent()); });
+  add_unary_op(
+      "from_integer", "double", v.integers.n, [](std::int32_t n) { return static_cast<double>(n); },
+      // Without the register barrier the compiler reads the exponent off the integer directly.
+      [](double r) {
+        opaque(r);
+        return exponent_bits(r);
+      });
+  // The index comes from the low fraction bits, which real_int clears or keeps depending on the
+  // value.
+  add_unary_op(
+      "int", "real48", v.integrals.a, [](Real48 a) { return real48::real_int(a); },
+      [](Real48 r) { return static_cast<std::size_t>(r.fraction() >> 20); });
+  add_unary_op(
+      "int", "double", doubles(v.integrals.a), [](double a) { return std::trunc(a); },
+      fraction_bits);
+  // The truncation keeps its own loops: they report an operand out of range.
   add_unary("trunc", "real48", v.integrals, real48_trunc_throughput, real48_trunc_chain);
-  add_unary("trunc", "double", v.integrals, double_trunc_throughput, double_trunc_chain);
+  add_unary_op(
+      "trunc", "double", doubles(v.integrals.a),
+      [](double a) { return static_cast<std::int32_t>(a); }, integer_bits);
 
 #ifdef LAGTERM_BENCH_MPFR
   const auto add_mpfr_binary = [](const std::string& name, const Operands& throughput,
