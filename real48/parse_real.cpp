@@ -114,11 +114,9 @@ class DigitValue {
     return static_cast<std::uint32_t>(v);
   }
 
-  // n below 2^40, packed as real_from_integer packs a 32-bit magnitude.
+  // n below 2^40, packed exactly as real_from_integer packs its magnitudes.
   static constexpr Real48 exact_real(std::uint64_t n) {
-    if (n == 0) return Real48{};
-    const int k = 64 - std::countl_zero(n);
-    return Real48::from_fields(false, 128 + k, n << (Real48::SIGNIFICAND_BITS - k));
+    return n == 0 ? Real48{} : detail::exact_integer(false, n);
   }
 
   // real_add(real_times_ten(v), real_from_integer(digit)) on the unpacked value, step for step as
@@ -178,16 +176,15 @@ ParsedReal parse_real(std::span<const std::uint8_t> text) {
   // Integer and fraction digits alike feed the one value; only the count of fraction digits
   // remembers where the point was.
   DigitValue digits;
-  const auto read_digits = [&]() { return digits.read(text, pos); };
 
   const std::size_t integer_start = pos;
-  if (!read_digits()) return failure();
+  if (!digits.read(text, pos)) return failure();
   const bool has_integer_digits = pos > integer_start;
 
   std::size_t fraction_digits = 0;
   if (pos < length && text[pos] == '.') {
     const std::size_t fraction_start = ++pos;
-    if (!read_digits()) return failure();
+    if (!digits.read(text, pos)) return failure();
     fraction_digits = pos - fraction_start;
   } else if (!has_integer_digits) {
     return failure();

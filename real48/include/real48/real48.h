@@ -209,14 +209,19 @@ constexpr std::uint64_t quotient_bits(std::uint64_t ma, std::uint64_t mb) {
   return static_cast<std::uint64_t>((Uint128{ma} << 41) / mb);
 }
 
+// A magnitude from 1 to 2^40 - 1, exactly: its highest set bit becomes the leading bit.
+constexpr Real48 exact_integer(bool negative, std::uint64_t magnitude) {
+  const int k = 64 - std::countl_zero(magnitude);
+  return Real48::from_fields(negative, 128 + k, magnitude << (Real48::SIGNIFICAND_BITS - k));
+}
+
 }  // namespace detail
 
 constexpr Real48 real_from_integer(std::int32_t n) {
   if (n == 0) return Real48{};
   const bool sign = n < 0;
   const std::uint32_t m = sign ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
-  const int k = 32 - std::countl_zero(m);
-  return Real48::from_fields(sign, 128 + k, std::uint64_t{m} << (Real48::SIGNIFICAND_BITS - k));
+  return detail::exact_integer(sign, m);
 }
 
 // Equal signs give the nearest value to the exact sum, halfway cases away from zero. Opposite
