@@ -7,6 +7,7 @@
 #include <span>
 
 #include "console/parse_integer.h"
+#include "exact_copy.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ std::optional<Reference> reference_conversion(std::span<const std::uint8_t> text
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::span<const std::uint8_t> text(data, size);
+  const fuzz_support::ExactCopy copy({data, size});
+  const std::span<const std::uint8_t> text = copy.span();
   const console::ParsedInteger parsed = console::parse_integer(text);
   const std::optional<Reference> expected = reference_conversion(text);
   if (parsed.ok != expected.has_value()) std::abort();

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "exact_copy.h"
 #include "real48/parse_real.h"
 #include "real48/read_real.h"
 
@@ -14,6 +15,11 @@ namespace {
 
 using real48::ParsedReal;
 using real48::Real48;
+
+ParsedReal parse_alone(std::span<const std::uint8_t> text) {
+  const fuzz_support::ExactCopy copy(text);
+  return real48::parse_real(copy.span());
+}
 
 void check_valid(const ParsedReal& parsed, std::size_t size) {
   if (!parsed.ok) return;
@@ -24,7 +30,7 @@ void check_valid(const ParsedReal& parsed, std::size_t size) {
 ParsedReal parse_with(std::uint8_t sign, std::span<const std::uint8_t> rest) {
   std::vector<std::uint8_t> text{sign};
   text.insert(text.end(), rest.begin(), rest.end());
-  return real48::parse_real(text);
+  return parse_alone(text);
 }
 
 }  // namespace
@@ -32,7 +38,7 @@ ParsedReal parse_with(std::uint8_t sign, std::span<const std::uint8_t> rest) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A token never holds more than the reader's limit.
   const std::span<const std::uint8_t> text(data, std::min(size, real48::REAL_TOKEN_LIMIT));
-  check_valid(real48::parse_real(text), text.size());
+  check_valid(parse_alone(text), text.size());
 
   const std::span<const std::uint8_t> rest = text.first(std::min<std::size_t>(text.size(), 63));
   const ParsedReal plus = parse_with('+', rest);

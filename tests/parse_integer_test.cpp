@@ -89,4 +89,32 @@ TEST(ParseInteger, DigitLimitNeverWrapsTheWorkingValue) {
   EXPECT_EQ(parsed.value, 268435455);
 }
 
+// The conversion sees its span and nothing after it: a span cut out of a longer numeral, ending
+// after a sign, inside the digits or right after the first eight of them, must convert exactly as
+// the same bytes followed by a byte that no numeral takes.
+TEST(ParseInteger, NeverLooksPastTheEndOfItsSpan) {
+  const auto span_of = [](const std::string& text, std::size_t length) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), length);
+  };
+  for (const std::string text : {"-123456789012", "+2147483647", "1234567890123", "$FFFFFFFF0",
+                                 "-$80000000", "+$7fffffff1", "00000000000000000000000000007"}) {
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+      SCOPED_TRACE(testing::Message() << "first " << length << " bytes of " << text);
+      const std::string stopped = text.substr(0, length) + "x";
+      const auto cut = parse_integer(span_of(text, length));
+      const auto alone = parse_integer(span_of(stopped, length));
+      ASSERT_EQ(cut.ok, alone.ok);
+      if (!cut.ok) continue;
+      EXPECT_LE(cut.left, length);
+      EXPECT_EQ(cut.value, alone.value);
+      EXPECT_EQ(cut.left, alone.left);
+    }
+  }
+  const std::string sign_and_nine_digits = "-123456789";
+  const auto eight = parse_integer(span_of(sign_and_nine_digits, 9));
+  ASSERT_TRUE(eight.ok);
+  EXPECT_EQ(eight.value, -12345678);
+  EXPECT_EQ(eight.left, 0u);
+}
+
 }  // namespace

@@ -450,4 +450,49 @@ TEST(ParseReal, EachRoundedDigitMatchesThePlainSequence) {
   }
 }
 
+// The conversion sees its span and nothing after it: a span cut out of a longer numeral, ending
+// anywhere in the integer digits, the fraction or the exponent, and so also where fewer than eight
+// digits remain for the step that takes eight at once, must convert exactly as the same bytes
+// followed by a byte that no numeral takes.
+TEST(ParseReal, NeverLooksPastTheEndOfItsSpan) {
+  for (const std::string_view text :
+       {"12345678", "1234567812345678123456789", "-1234567.123456781234e+12",
+        "0000000010995116277760", ".123456789e$1A", "+99999999.99999999E-38"}) {
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+      SCOPED_TRACE(testing::Message() << "first " << length << " bytes of " << text);
+      const std::string stopped = std::string(text.substr(0, length)) + "x";
+      const ParsedReal cut = real48::parse_real(bytes_of(text).first(length));
+      const ParsedReal alone = real48::parse_real(bytes_of(stopped).first(length));
+      ASSERT_EQ(cut.ok, alone.ok);
+      if (!cut.ok) continue;
+      EXPECT_LE(cut.left, length);
+      EXPECT_EQ(cut.left, alone.left);
+      EXPECT_EQ(hex(cut.value), hex(alone.value));
+    }
+  }
+  const ParsedReal seven = real48::parse_real(bytes_of("12345678").first(7));
+  ASSERT_TRUE(seven.ok);
+  EXPECT_EQ(seven.left, 0u);
+  EXPECT_EQ(hex(seven.value), "95 00 00 38 b4 16");
+}
+
+// 2^40 is the first value that the integer of the digits read so far may not hold: the digit that
+// reaches it must go to the rounding steps, whether it comes alone, among eight digits at once, in
+// the fraction or after leading zeros. Holding it one step longer packs 2^40 as a 40-bit integer,
+// a shift by -1 whose bytes may still look right: only the sanitized build sees it.
+TEST(ParseReal, DigitsReaching2To40LeaveTheExactInteger) {
+  for (const std::string_view token :
+       {"1099511627776", "10995.11627776", "0001099511627776", "-109951162777.6",
+        "1099511627776e-3", "1099511627775", "1099511627777"}) {
+    SCOPED_TRACE(token);
+    const ParsedReal actual = parse(token);
+    const ParsedReal expected = literal_parse_real(bytes_of(token));
+    ASSERT_TRUE(actual.ok);
+    ASSERT_TRUE(expected.ok);
+    EXPECT_EQ(actual.left, 0u);
+    EXPECT_EQ(hex(actual.value), hex(expected.value));
+  }
+  EXPECT_EQ(hex(parse("1099511627776").value), "a9 00 00 00 00 00");
+}
+
 }  // namespace
