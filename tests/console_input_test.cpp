@@ -65,6 +65,10 @@ const std::vector<StreamCase> STREAM_CASES = {
     {"1\n2\n10\n", {{1, 0, 0}, 0}},
     {"\r\n\r\n \t5\r\n7\r\n9\r\n", {{5, 7, 9}, 0}},
     {"7 9\r\n3\r\n4\r\n", {{7, 3, 4}, 0}},
+    // 0x20 is the last blank and 0x21 the first token byte, before a number and after it.
+    {" 7 \r\n 3 \r\n 4 \r\n", {{7, 3, 4}, 0}},
+    {"7!\r\n3\r\n4\r\n", {{0, 0, 0}, 106}},
+    {"!7\r\n3\r\n4\r\n", {{0, 0, 0}, 106}},
     {"123\r\n4\r\n", {{123, 4, 0}, 0}},
     {"", {{0, 0, 0}, 0}},
     {"9", {{9, 0, 0}, 0}},

@@ -94,7 +94,9 @@ std::vector<ProgramCase> result_rows() {
       redirected("ten_to_the_ten", fibonacci("1E10"), exited(207, out_of_range)),
       redirected("ten_to_the_38", fibonacci("1e38"), exited(207, out_of_range)),
       redirected("trailing_byte", fibonacci("9.5x"), exited(106, malformed_x)),
+      // Each input line names its own site.
       redirected("malformed_first_line", lines("1x", "2", "10"), exited(106, message(106, "0001"))),
+      redirected("malformed_second_line", lines("1", "-", "10"), exited(106, message(106, "0002"))),
       // Line ends before the numeral are passed over like blanks.
       redirected("empty_third_line_then_7", "1\r\n2\r\n\r\n7\r\n", exited(0, "13\r\n")),
       redirected("input_ends_after_second_line", "1\r\n2\r\n", exited(201, position_below_table)),
