@@ -94,6 +94,26 @@ TEST(ConsoleOutput, FullBufferIsPassedOnAndTheRestGoesOn) {
   EXPECT_EQ(console_output.buffer_count, 2u);
 }
 
+// Pieces that meet a partly full buffer: exactly 128 bytes leave when it fills, in the order they
+// came, and the rest of the piece waits at the start of the emptied buffer.
+TEST(ConsoleOutput, PieceThatFillsAPartlyFullBufferPassesOnExactly128Bytes) {
+  std::string bytes(200, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+  const auto piece = [&](std::size_t first) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + first, 100);
+  };
+  ScriptedPlatform system;
+  console::start_program(system);
+  console::write_bytes(console_output, piece(0));
+  EXPECT_TRUE(system.buffered_writes.empty());
+  console::write_bytes(console_output, piece(100));
+  EXPECT_EQ(system.buffered_writes, std::vector<std::string>{bytes.substr(0, 128)});
+  ASSERT_EQ(console_output.buffer_count, 72u);
+  EXPECT_EQ(as_text(std::span(console_output.buffer).first(72)), bytes.substr(128));
+  EXPECT_FALSE(console_output.is_device);
+  EXPECT_EQ(pending_io_error, 0);
+}
+
 TEST(ConsoleOutput, ClosedStreamRecordsNotOpenForOutput) {
   ScriptedPlatform system;
   console::start_program(system);
