@@ -108,6 +108,11 @@ std::vector<ProgramCase> fault_rows() {
         exited(255));
     row("interrupt_while_waiting_on_pipe", then_signal(pipe_input({"1\r\n2\r\n"}), SIGINT),
         OutputKind::pipe, {}, exited(255));
+    // 255: a CR at the end of what the pipe holds may still get its LF, so the program waits for
+    // the next read rather than ending the line, and the interrupt meets it there.
+    row("interrupt_while_waiting_after_cr",
+        then_signal(pipe_input({"1\r\n2\r\n" + program.position + "\r"}), SIGINT), OutputKind::pipe,
+        {}, exited(255));
     // 0: there is no bound on the blanks and line ends before a number.
     row("mebibyte_of_blanks_first", pipe_input(pieces(blanks + normal)), OutputKind::pipe, {},
         term);
