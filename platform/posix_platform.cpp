@@ -48,6 +48,11 @@ class PosixPlatform final : public Platform {
 
   IoResult read_input(std::uint8_t* buffer, std::size_t capacity) override {
     if (interrupted()) return {IoStatus::interrupted, 0, 0};
+    if (lf_owed_ && capacity > 0) {
+      lf_owed_ = false;
+      buffer[0] = '\n';
+      return {IoStatus::done, 1, 0};
+    }
     // A file or pipe that has ended keeps answering 0; a terminal would wait for more after
     // Ctrl-D, so its end of the data is remembered here.
     if (input_ended_) return {IoStatus::done, 0, 0};
@@ -62,7 +67,13 @@ class PosixPlatform final : public Platform {
         input_ended_ = terminal && count == 0;
         if (terminal && count > 0 && buffer[count - 1] == '\n') {
           buffer[count - 1] = '\r';
-          buffer[count++] = '\n';
+          // A read of one byte has no room for the LF: it comes with the next read, as the LF of
+          // a CR that ends a read does.
+          if (count < capacity) {
+            buffer[count++] = '\n';
+          } else {
+            lf_owed_ = true;
+          }
         }
         return {IoStatus::done, count, 0};
       }
@@ -165,6 +176,7 @@ class PosixPlatform final : public Platform {
   struct sigaction saved_divide_fault_ {};
   Tristate terminal_ = Tristate::unknown;
   bool input_ended_ = false;
+  bool lf_owed_ = false;
   bool held_ = false;
 };
 

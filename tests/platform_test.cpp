@@ -1,10 +1,20 @@
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "process_runner.h"
 
 namespace {
 
@@ -15,6 +25,111 @@ TEST(Platform, ErrorNumbersOfRefusedReadsAndWrites) {
   };
   for (const auto& [errno_value, number] : table) {
     EXPECT_EQ(platform::error_number(errno_value), number) << "errno " << errno_value;
+  }
+}
+
+// Puts a descriptor in place of this process's standard input or output for as long as it lives:
+// the POSIX platform works on descriptors 0 and 1 only.
+class StandardStreamAs {
+ public:
+  StandardStreamAs(int standard, int fd) : standard_(standard), saved_(::dup(standard)) {
+    std::fflush(stdout);  // what the test framework wrote so far goes where it belongs
+    ::dup2(fd, standard_);
+  }
+  ~StandardStreamAs() {
+    ::dup2(saved_, standard_);
+    ::close(saved_);
+  }
+  StandardStreamAs(const StandardStreamAs&) = delete;
+  StandardStreamAs& operator=(const StandardStreamAs&) = delete;
+
+ private:
+  int standard_;
+  int saved_;
+};
+
+struct Terminal {
+  int master = -1;
+  int child = -1;
+  Terminal() {
+    if (::openpty(&master, &child, nullptr, nullptr, nullptr) == 0) {
+      testing_support::configure_terminal(child);
+    }
+  }
+  ~Terminal() {
+    ::close(master);
+    ::close(child);
+  }
+};
+
+TEST(PosixPlatform, OutputIsADeviceForATerminalAndTheNullDevice) {
+  const Terminal terminal;
+  ASSERT_GE(terminal.child, 0);
+  const int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  std::FILE* file = std::tmpfile();
+  int pipe_ends[2] = {-1, -1};
+  ASSERT_GE(null_device, 0);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+
+  struct Row {
+    const char* name;
+    int fd;
+    bool device;
+  };
+  for (const auto& [name, fd, device] :
+       {Row{"terminal", terminal.child, true}, Row{"/dev/null", null_device, true},
+        Row{"file", ::fileno(file), false}, Row{"pipe", pipe_ends[1], false}}) {
+    bool answer = !device;
+    {
+      const StandardStreamAs output(1, fd);
+      answer = platform::posix_platform().output_is_device();
+    }
+    EXPECT_EQ(answer, device) << name;
+  }
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+  std::fclose(file);
+  ::close(null_device);
+}
+
+// A typed line longer than the read's capacity arrives in pieces; each leaves room for the CR that
+// turns the line's LF into CR LF, so that no read ever delivers more than it was asked for and the
+// line end arrives whole. A read of one byte gets the CR, and the LF with the next read.
+TEST(PosixPlatform, TerminalReadsNeverDeliverMoreThanTheirCapacity) {
+  const Terminal terminal;
+  ASSERT_GE(terminal.child, 0);
+  const StandardStreamAs input(0, terminal.child);
+  constexpr std::uint8_t UNTOUCHED = 0xEE;
+  for (std::size_t capacity = 1; capacity <= 5; ++capacity) {
+    for (std::size_t length = 0; length <= 2 * capacity + 1; ++length) {
+      SCOPED_TRACE(testing::Message() << length << " bytes typed, capacity " << capacity);
+      const std::string typed(length, 'k');
+      ASSERT_EQ(::write(terminal.master, (typed + "\r").data(), length + 1),
+                static_cast<ssize_t>(length + 1));
+      // A terminal lets a line be read only once all of it is in: only its first read may wait.
+      pollfd ready{0, POLLIN, 0};
+      ASSERT_EQ(::poll(&ready, 1, 5000), 1) << "the typed line did not arrive";
+      std::string delivered;
+      while (delivered.size() < length + 2) {
+        std::array<std::uint8_t, 16> buffer;
+        buffer.fill(UNTOUCHED);
+        const platform::IoResult read =
+            platform::posix_platform().read_input(buffer.data(), capacity);
+        ASSERT_EQ(read.status, platform::IoStatus::done);
+        ASSERT_GT(read.count, 0u);
+        ASSERT_LE(read.count, capacity);
+        ASSERT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(capacity),
+                                buffer.end(), [](std::uint8_t byte) { return byte == UNTOUCHED; }))
+            << "written past the capacity";
+        delivered.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read.count));
+        // Only a read of one byte may split the line end; any other has room for CR LF.
+        if (capacity > 1) {
+          ASSERT_NE(delivered.back(), '\r') << "the line end was split";
+        }
+      }
+      EXPECT_EQ(delivered, typed + "\r\n");
+    }
   }
 }
 

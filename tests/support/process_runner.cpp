@@ -185,6 +185,12 @@ char process_state(pid_t pid) {
   return name_end == std::string::npos || name_end + 2 >= stat.size() ? '?' : stat[name_end + 2];
 }
 
+constexpr auto POLL_INTERVAL = std::chrono::milliseconds(1);
+// Without read counts from /proc, how long a child blocked on input is left to settle.
+constexpr auto SETTLE = std::chrono::milliseconds(50);
+
+}  // namespace
+
 // The terminal in canonical mode with the interrupt key on, as a user's is, but without echo,
 // so that the master side shows only what the program wrote, and without output processing
 // (OPOST), so that the program's own CR LF arrives as written instead of ONLCR turning its LF
@@ -200,12 +206,6 @@ void configure_terminal(int fd) {
   mode.c_cc[VEOF] = 0x04;
   checked(::tcsetattr(fd, TCSANOW, &mode), "tcsetattr");
 }
-
-constexpr auto POLL_INTERVAL = std::chrono::milliseconds(1);
-// Without read counts from /proc, how long a child blocked on input is left to settle.
-constexpr auto SETTLE = std::chrono::milliseconds(50);
-
-}  // namespace
 
 RunningProgram::RunningProgram(const std::string& path, const ProcessSetup& setup)
     : deadline_(std::chrono::steady_clock::now() + setup.timeout),

@@ -43,6 +43,10 @@ inline constexpr std::string_view ENTER = "\r";
 inline constexpr std::string_view CTRL_C = "\x03";
 inline constexpr std::string_view CTRL_D = "\x04";
 
+// Sets the terminal `fd` up as a user's, without echo and without output processing, so that
+// the master side shows only what was written, as it was written.
+void configure_terminal(int fd);
+
 struct Input {
   InputKind kind = InputKind::null_device;
   std::vector<std::string> pieces;

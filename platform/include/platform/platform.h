@@ -29,7 +29,7 @@ using FaultResponse = void (*)();
 class Platform {
  public:
   // Reads at most `capacity` bytes of standard input. From an interactive terminal it delivers
-  // one typed line, ended by CR LF.
+  // one typed line, ended by CR LF (a read of one byte gets the CR, and the next one the LF).
   virtual IoResult read_input(std::uint8_t* buffer, std::size_t capacity) = 0;
 
   // Writes `count` bytes to standard output; a count below `count` is a short write.
