@@ -1,4 +1,5 @@
 #include <cassert>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/parse_integer.h"
@@ -23,6 +24,28 @@ bool buffer_empty(const ConsoleInput& stream) {
   return stream.buffer_pos == stream.buffer_end;
 }
 
+const std::uint8_t* find_byte(const std::uint8_t* begin, const std::uint8_t* end,
+                              std::uint8_t byte) {
+  return static_cast<const std::uint8_t*>(
+      std::memchr(begin, byte, static_cast<std::size_t>(end - begin)));
+}
+
+// Looks for an LF that ended no line among the bytes a read delivered, up to a 0x1A that ends the
+// input. Only a run that fails needs the answer, and once it is yes no later read is looked at.
+void note_lone_line_feed(ConsoleInput& stream, std::size_t count) {
+  const std::uint8_t* const begin = stream.buffer.data();
+  const std::uint8_t* end = begin + count;
+  if (const std::uint8_t* data_end = find_byte(begin, end, END_OF_DATA)) end = data_end;
+  for (const std::uint8_t* at = begin; (at = find_byte(at, end, LF)) != nullptr; ++at) {
+    const bool after_cr = at == begin ? stream.ended_in_cr : at[-1] == CR;
+    if (!after_cr) {
+      stream.lone_line_feed = true;
+      return;
+    }
+  }
+  stream.ended_in_cr = end > begin && end[-1] == CR;
+}
+
 // One read into the empty buffer; true when it delivered bytes. A failure leaves its code pending
 // and the buffer empty, so no later operation reads again.
 bool refill_input(ConsoleInput& stream) {
@@ -38,6 +61,7 @@ bool refill_input(ConsoleInput& stream) {
   }
   assert(result.count <= TEXT_BUFFER_SIZE);
   stream.buffer_end = result.count;
+  if (!stream.lone_line_feed) note_lone_line_feed(stream, result.count);
   return result.count > 0;
 }
 
