@@ -16,7 +16,7 @@ FailureSite recorded_site;
 // For a person at the terminal whose input has lines ended by LF alone, the commonest mistake:
 // such a file reads as one line, and its run ends in a run-time error that does not say why.
 constexpr char LINE_END_HINT[] =
-    "hint: lines end in CR LF here, not in LF alone; convert a file with sed 's/$/\\r/' FILE\n";
+    "hint: lines end in CR LF here, not LF alone; convert a file: sed 's/$/\\r/' FILE\n";
 
 constexpr std::uint8_t hex_digit(unsigned value) {
   return static_cast<std::uint8_t>(value < 10 ? '0' + value : 'A' + (value - 10));

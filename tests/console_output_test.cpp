@@ -168,7 +168,7 @@ TEST(Termination, FailedPassOnDoesNotChangeAnErrorAlreadyRaised) {
 // failed run read an LF that ended no line; nothing else about the run changes.
 TEST(Termination, LineEndHintOnlyAtATerminalAfterARunTimeErrorOnLfInput) {
   const std::string hint =
-      "hint: lines end in CR LF here, not in LF alone; convert a file with sed 's/$/\\r/' FILE\n";
+      "hint: lines end in CR LF here, not LF alone; convert a file: sed 's/$/\\r/' FILE\n";
   struct HintCase {
     const char* name;
     std::string input;

@@ -28,7 +28,7 @@ const Program LAGTERM_REAL{"lagterm_real", LAGTERM_REAL_PATH, "9.5", "0002"};
 const std::vector<Program> PROGRAMS = {LAGTERM, LAGTERM_REAL};
 
 const std::string HINT =
-    "hint: lines end in CR LF here, not in LF alone; convert a file with sed 's/$/\\r/' FILE\n";
+    "hint: lines end in CR LF here, not LF alone; convert a file: sed 's/$/\\r/' FILE\n";
 
 std::string command_name(const Program& program) {
   return program.name == "lagterm" ? "lagterm" : "lagterm-real";
