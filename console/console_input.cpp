@@ -24,26 +24,24 @@ bool buffer_empty(const ConsoleInput& stream) {
   return stream.buffer_pos == stream.buffer_end;
 }
 
-const std::uint8_t* find_byte(const std::uint8_t* begin, const std::uint8_t* end,
-                              std::uint8_t byte) {
-  return static_cast<const std::uint8_t*>(
-      std::memchr(begin, byte, static_cast<std::size_t>(end - begin)));
-}
-
 // Looks for an LF that ended no line among the bytes a read delivered, up to a 0x1A that ends the
 // input. Only a run that fails needs the answer, and once it is yes no later read is looked at.
+// The loop has no early exit, no branch on the data and a byte-wide result, so that the compiler
+// vectorises it: a few instructions per 16 bytes, even where every other byte is an LF.
 void note_lone_line_feed(ConsoleInput& stream, std::size_t count) {
-  const std::uint8_t* const begin = stream.buffer.data();
-  const std::uint8_t* end = begin + count;
-  if (const std::uint8_t* data_end = find_byte(begin, end, END_OF_DATA)) end = data_end;
-  for (const std::uint8_t* at = begin; (at = find_byte(at, end, LF)) != nullptr; ++at) {
-    const bool after_cr = at == begin ? stream.ended_in_cr : at[-1] == CR;
-    if (!after_cr) {
-      stream.lone_line_feed = true;
-      return;
-    }
+  const std::uint8_t* const bytes = stream.buffer.data();
+  const void* data_end = std::memchr(bytes, END_OF_DATA, count);
+  const std::size_t end =
+      data_end != nullptr
+          ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(data_end) - bytes)
+          : count;
+  if (end == 0) return;
+  std::uint8_t lone = bytes[0] == LF && !stream.ended_in_cr;
+  for (std::size_t i = 1; i < end; ++i) {
+    lone |= static_cast<std::uint8_t>((bytes[i] == LF) & (bytes[i - 1] != CR));
   }
-  stream.ended_in_cr = end > begin && end[-1] == CR;
+  stream.lone_line_feed = lone != 0;
+  stream.ended_in_cr = bytes[end - 1] == CR;
 }
 
 // One read into the empty buffer; true when it delivered bytes. A failure leaves its code pending
