@@ -47,7 +47,7 @@ std::uint16_t write_all(platform::Platform& system, std::string_view text) {
   return 0;
 }
 
-}  // namespace
+enum class Request : std::uint8_t { run, help, version };
 
 Request request_of(int argc, const char* const* argv) {
   if (argc != 2) return Request::run;
@@ -63,6 +63,8 @@ const char* usage_text(Program program) {
 const char* version_text(Program program) {
   return program == Program::lagterm ? LAGTERM_VERSION_LINE : LAGTERM_REAL_VERSION_LINE;
 }
+
+}  // namespace
 
 void answer_command_line(platform::Platform& system, Program program, int argc,
                          const char* const* argv) {
