@@ -1,8 +1,10 @@
-# Installation and packaging. Two components:
-#   programs     the two programs and their manual pages; the Debian package holds these;
-#   development  the 48-bit real as a static library with its header and a CMake package, so that
-#                other projects can read and compute old six-byte reals bit for bit through
-#                find_package(real48) and the target real48::real48.
+# Installation and packaging. Two components, each also a Debian package of its own:
+#   programs     the two programs and their manual pages (package lagterm);
+#   development  the 48-bit real as a static library with its header, a CMake package and a
+#                pkg-config file, so that other projects can read and compute old six-byte reals
+#                bit for bit through find_package(real48) and the target real48::real48, or
+#                through pkg-config (package libreal48-dev).
+# Each component also carries the license as its package's copyright file and the changelog.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -15,30 +17,57 @@ endif()
 install(TARGETS ${LAGTERM_PROGRAMS}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 
-# Manual pages go in compressed, as Debian expects them in a package and man reads them anyway.
-# gzip -n keeps the name and time stamp out, so the package is the same for the same sources.
+# Manual pages and the changelog go in compressed, as Debian expects them in a package and man
+# reads them anyway. gzip -n keeps the name and time stamp out, so the package is the same for the
+# same sources. Without gzip they go in as they are.
 find_program(LAGTERM_GZIP gzip)
+set(LAGTERM_COMPRESSED)
+# Sets `result` to the file to install for `source`: its compressed copy under `staged`.gz.
+function(lagterm_compressed source staged result)
+  if(LAGTERM_GZIP)
+    add_custom_command(OUTPUT ${staged}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${staged}
+      COMMAND ${LAGTERM_GZIP} -9nf ${staged}
+      DEPENDS ${source}
+      COMMENT "Compressing ${staged}"
+      VERBATIM)
+    set(LAGTERM_COMPRESSED ${LAGTERM_COMPRESSED} ${staged}.gz PARENT_SCOPE)
+    set(${result} ${staged}.gz PARENT_SCOPE)
+  else()
+    set(${result} ${source} PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(LAGTERM_MAN_PAGES)
 foreach(program IN LISTS LAGTERM_PROGRAMS)
-  set(page ${PROJECT_SOURCE_DIR}/man/${program}.1)
-  if(LAGTERM_GZIP)
-    set(staged ${PROJECT_BINARY_DIR}/man/${program}.1)
-    add_custom_command(OUTPUT ${staged}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${page} ${staged}
-      COMMAND ${LAGTERM_GZIP} -9nf ${staged}
-      DEPENDS ${page}
-      COMMENT "Compressing the manual page ${program}.1"
-      VERBATIM)
-    list(APPEND LAGTERM_MAN_PAGES ${staged}.gz)
-  else()
-    list(APPEND LAGTERM_MAN_PAGES ${page})
-  endif()
+  lagterm_compressed(${PROJECT_SOURCE_DIR}/man/${program}.1 ${PROJECT_BINARY_DIR}/man/${program}.1
+    page)
+  list(APPEND LAGTERM_MAN_PAGES ${page})
 endforeach()
-if(LAGTERM_GZIP)
-  add_custom_target(man_pages ALL DEPENDS ${LAGTERM_MAN_PAGES})
-endif()
 install(FILES ${LAGTERM_MAN_PAGES}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+
+# The Debian packages' names, which also name their folders under share/doc.
+set(LAGTERM_PACKAGE_programs lagterm)
+set(LAGTERM_PACKAGE_development libreal48-dev)
+set(CPACK_PACKAGE_CONTACT "lagterm team <lagterm-team@example.org>")
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog
+  @ONLY)
+lagterm_compressed(${PROJECT_BINARY_DIR}/debian/changelog ${PROJECT_BINARY_DIR}/doc/changelog
+  LAGTERM_CHANGELOG)
+foreach(component IN ITEMS programs development)
+  set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${LAGTERM_PACKAGE_${component}})
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} RENAME copyright
+    COMPONENT ${component})
+  install(FILES ${LAGTERM_CHANGELOG} DESTINATION ${doc_dir} RENAME changelog.gz
+    COMPONENT ${component})
+  # Why each tag of lintian that remains is right for this package.
+  set(package ${LAGTERM_PACKAGE_${component}})
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/${package}.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${package}
+    COMPONENT ${component})
+endforeach()
 
 # The library. Its one public header is real48.h: the reading of reals from a console stream
 # belongs to the programs and is not installed.
@@ -47,7 +76,9 @@ if(TARGET real48)
   # The header needs C++20 (<bit>, <compare>); say so to every program that links the library.
   target_compile_features(real48 INTERFACE cxx_std_20)
 
-  install(TARGETS real48 EXPORT real48Targets
+  # The installed libraries, each before the libraries it uses, as a static link needs them.
+  set(REAL48_INSTALLED_LIBRARIES real48)
+  install(TARGETS ${REAL48_INSTALLED_LIBRARIES} EXPORT real48Targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
   install(FILES ${PROJECT_SOURCE_DIR}/real48/include/real48/real48.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/real48 COMPONENT development)
@@ -67,6 +98,37 @@ check_required_components(real48)
   install(FILES ${PROJECT_BINARY_DIR}/real48Config.cmake
                 ${PROJECT_BINARY_DIR}/real48ConfigVersion.cmake
     DESTINATION ${REAL48_CMAKE_DIR} COMPONENT development)
+
+  # The pkg-config file beside the CMake package. It names the prefix of the install itself, which
+  # is known only when the install runs (cmake --install --prefix, or /usr in the Debian package):
+  # everything else is filled in here, the prefix then.
+  set(REAL48_PC_LIBS "")
+  foreach(library IN LISTS REAL48_INSTALLED_LIBRARIES)
+    get_target_property(name ${library} OUTPUT_NAME)
+    if(NOT name)
+      set(name ${library})
+    endif()
+    string(APPEND REAL48_PC_LIBS " -l${name}")
+  endforeach()
+  foreach(dir IN ITEMS INCLUDEDIR LIBDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+      set(REAL48_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+    else()
+      set(REAL48_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+    endif()
+  endforeach()
+  set(REAL48_PC_PREFIX "@REAL48_PC_PREFIX@")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/real48.pc.in ${PROJECT_BINARY_DIR}/real48.pc.in @ONLY)
+  set(REAL48_PC_STAGED ${PROJECT_BINARY_DIR}/pkgconfig/real48.pc)
+  install(CODE "
+    set(REAL48_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${PROJECT_BINARY_DIR}/real48.pc.in\" \"${REAL48_PC_STAGED}\" @ONLY)
+  " COMPONENT development)
+  install(FILES ${REAL48_PC_STAGED}
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+endif()
+if(LAGTERM_COMPRESSED)
+  add_custom_target(compressed_docs ALL DEPENDS ${LAGTERM_COMPRESSED})
 endif()
 
 # Installs into a temporary prefix, runs what was installed and builds a program against the
@@ -82,26 +144,37 @@ if(LAGTERM_BUILD_TESTS)
   set_tests_properties(install_test PROPERTIES TIMEOUT 300)
 endif()
 
-# The Debian package: `cpack -G DEB` in the build folder. It holds the programs component only;
-# the library is for developers, who install it with cmake --install.
+# The Debian packages: `cpack -G DEB` in the build folder makes one of each component, named as
+# above. Each package's description starts with its own one-line summary, so there is no
+# project-wide summary.
 set(CPACK_PACKAGE_NAME lagterm)
 set(CPACK_PACKAGE_VENDOR "The lagterm team")
-set(CPACK_PACKAGE_CONTACT "lagterm team <lagterm-team@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one term of a two-lag additive sequence, as a text filter")
-# Debian shows the description as it stands, so its lines are kept short.
-set(CPACK_PACKAGE_DESCRIPTION "lagterm reads two lags A and B and a position N from standard input,
+# Debian shows the descriptions as they stand, so their lines are kept short.
+set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "one term of a two-lag additive sequence, as a text filter
+lagterm reads two lags A and B and a position N from standard input,
 one per CR LF line, and writes the term at N of the sequence whose terms
 up to the larger lag are 1 and whose later terms are the sum of the terms
 A and B places back, in 32-bit arithmetic that wraps around.
 lagterm-real reads the position as a 48-bit real number instead.
 Malformed input ends either program with a run-time error message and
 the error code as its exit status.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "bit-exact six-byte real numbers for C++20 (static library)
+real48 computes with 48-bit software reals, as old data files hold them:
+one sign bit, a 39-bit fraction and an exponent byte. It adds, subtracts,
+multiplies and divides them with the format's own rounding, converts
+them to and from integers and doubles, and takes and gives their six
+stored bytes. This package holds the headers, the static library, a
+CMake package (find_package(real48), target real48::real48) and a
+pkg-config file (real48).")
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME ${LAGTERM_PACKAGE_programs})
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${LAGTERM_PACKAGE_development})
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL programs)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL programs development)
+set(CPACK_COMPONENTS_GROUPING IGNORE)
 find_program(LAGTERM_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(LAGTERM_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,4 +1,5 @@
 #include <cassert>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/parse_integer.h"
@@ -23,6 +24,26 @@ bool buffer_empty(const ConsoleInput& stream) {
   return stream.buffer_pos == stream.buffer_end;
 }
 
+// Looks for an LF that ended no line among the bytes a read delivered, up to a 0x1A that ends the
+// input. Only a run that fails needs the answer, and once it is yes no later read is looked at.
+// The loop has no early exit, no branch on the data and a byte-wide result, so that the compiler
+// vectorises it: a few instructions per 16 bytes, even where every other byte is an LF.
+void note_lone_line_feed(ConsoleInput& stream, std::size_t count) {
+  const std::uint8_t* const bytes = stream.buffer.data();
+  const void* data_end = std::memchr(bytes, END_OF_DATA, count);
+  const std::size_t end =
+      data_end != nullptr
+          ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(data_end) - bytes)
+          : count;
+  if (end == 0) return;
+  std::uint8_t lone = bytes[0] == LF && !stream.ended_in_cr;
+  for (std::size_t i = 1; i < end; ++i) {
+    lone |= static_cast<std::uint8_t>((bytes[i] == LF) & (bytes[i - 1] != CR));
+  }
+  stream.lone_line_feed = lone != 0;
+  stream.ended_in_cr = bytes[end - 1] == CR;
+}
+
 // One read into the empty buffer; true when it delivered bytes. A failure leaves its code pending
 // and the buffer empty, so no later operation reads again.
 bool refill_input(ConsoleInput& stream) {
@@ -38,6 +59,7 @@ bool refill_input(ConsoleInput& stream) {
   }
   assert(result.count <= TEXT_BUFFER_SIZE);
   stream.buffer_end = result.count;
+  if (!stream.lone_line_feed) note_lone_line_feed(stream, result.count);
   return result.count > 0;
 }
 

@@ -13,6 +13,11 @@ platform::Platform* system_platform = nullptr;
 std::uint16_t exit_code;
 FailureSite recorded_site;
 
+// For a person at the terminal whose input has lines ended by LF alone, the commonest mistake:
+// such a file reads as one line, and its run ends in a run-time error that does not say why.
+constexpr char LINE_END_HINT[] =
+    "hint: lines end in CR LF here, not LF alone; convert a file: sed 's/$/\\r/' FILE\n";
+
 constexpr std::uint8_t hex_digit(unsigned value) {
   return static_cast<std::uint8_t>(value < 10 ? '0' + value : 'A' + (value - 10));
 }
@@ -117,6 +122,10 @@ void terminate_program(std::uint16_t code, FailureSite site, FailureSite output_
   if (recorded_site != NO_SITE) {
     for (const std::uint8_t byte : format_message(exit_code, recorded_site)) {
       system.write_byte_direct(byte);
+    }
+    if (console_input.lone_line_feed && system.error_is_terminal()) {
+      system.write_error(reinterpret_cast<const std::uint8_t*>(LINE_END_HINT),
+                         sizeof LINE_END_HINT - 1);
     }
   }
   system.exit_process(exit_code % 256);

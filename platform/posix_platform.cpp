@@ -30,6 +30,7 @@ namespace {
 
 constexpr int INPUT = 0;
 constexpr int OUTPUT = 1;
+constexpr int ERROR_OUTPUT = 2;
 
 // Set by the interrupt handler; acted on by the operation it interrupted or by the next one.
 volatile sig_atomic_t interrupt_pending = 0;
@@ -97,6 +98,18 @@ class PosixPlatform final : public Platform {
 
   void write_byte_direct(std::uint8_t byte) override {
     while (::write(OUTPUT, &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
+
+  bool error_is_terminal() override { return ::isatty(ERROR_OUTPUT) != 0; }
+
+  void write_error(const std::uint8_t* bytes, std::size_t count) override {
+    while (count > 0) {
+      const ssize_t n = ::write(ERROR_OUTPUT, bytes, count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      bytes += n;
+      count -= static_cast<std::size_t>(n);
     }
   }
 

@@ -1,5 +1,8 @@
+#include "programs/command_line.h"
 #include "programs/drivers.h"
 
-int main() {
-  programs::run_lagterm(platform::posix_platform());
+int main(int argc, char** argv) {
+  platform::Platform& system = platform::posix_platform();
+  programs::answer_command_line(system, programs::Program::lagterm, argc, argv);
+  programs::run_lagterm(system);
 }

@@ -179,6 +179,37 @@ TEST(ConsoleInput, PendingCodeOrClosedStreamReadsNothing) {
   EXPECT_TRUE(system.read_capacities.empty());
 }
 
+// Whether the input held an LF that ended no line, however the reads split it: a CR LF pair cut
+// between two reads is still one line end.
+TEST(ConsoleInput, NotesAnLfThatEndedNoLine) {
+  struct LineFeedCase {
+    std::string input;
+    bool lone;
+  };
+  const std::vector<LineFeedCase> cases = {
+      {"1\r\n2\r\n10\r\n", false},
+      {"1\r2\r10\r", false},
+      {"1\r\r\n2\r\n10\r\n", false},
+      {"1\n2\n10\n", true},
+      {"\n1\r\n2\r\n10\r\n", true},
+      {"1\r\n\n2\r\n10\r\n", true},
+      {"1\r\n2 \n\r\n10\r\n", true},
+      // What follows a 0x1A is no longer input.
+      {"1\r\n2\r\n\x1a\n", false},
+  };
+  for (const auto& [input, lone] : cases) {
+    SCOPED_TRACE(testing::PrintToString(input));
+    std::vector<std::vector<std::string>> splits = {{input}, split(input, 1)};
+    for (std::size_t cut = 1; cut < input.size(); ++cut) {
+      splits.push_back({input.substr(0, cut), input.substr(cut)});
+    }
+    for (const auto& chunks : splits) {
+      read_three_lines(chunks);
+      EXPECT_EQ(console_input.lone_line_feed, lone) << testing::PrintToString(chunks);
+    }
+  }
+}
+
 TEST(ConsoleInput, TokenScanKeepsTheEndingByteInTheStream) {
   ScriptedPlatform system;
   system.script_input("  -2.5  \r\n");

@@ -184,6 +184,41 @@ TEST(Termination, FailedPassOnDoesNotChangeAnErrorAlreadyRaised) {
   EXPECT_EQ(system.direct, "Runtime error 106 at 0001:0002.\r\n");
 }
 
+// The hint goes to standard error after the message, only for a person at a terminal whose
+// failed run read an LF that ended no line; nothing else about the run changes.
+TEST(Termination, LineEndHintOnlyAtATerminalAfterARunTimeErrorOnLfInput) {
+  const std::string hint =
+      "hint: lines end in CR LF here, not LF alone; convert a file: sed 's/$/\\r/' FILE\n";
+  struct HintCase {
+    const char* name;
+    std::string input;
+    bool error_terminal;
+    bool fails;
+    bool hinted;
+  };
+  for (const auto& [name, input, error_terminal, fails, hinted] : std::vector<HintCase>{
+           {"failed run on LF lines at a terminal", "1\n2\n10\n", true, true, true},
+           {"standard error not a terminal", "1\n2\n10\n", false, true, false},
+           {"orderly end", "1\n2\n10\n", true, false, false},
+           {"CR LF lines", "1\r\n2\r\n10\r\n", true, true, false},
+       }) {
+    SCOPED_TRACE(name);
+    ScriptedPlatform system;
+    system.error_terminal = error_terminal;
+    system.script_input(input);
+    const int status = exit_status_of([&, fails = fails] {
+      console::start_program(system);
+      (void)console::read_integer(console_input);
+      console::skip_line(console_input);
+      if (fails) console::run_error(201, LINE);
+      console::halt_program(0, LINE);
+    });
+    EXPECT_EQ(status, fails ? 201 : 0);
+    EXPECT_EQ(system.output(), fails ? "Runtime error 201 at 0001:0005.\r\n" : "");
+    EXPECT_EQ(system.error_output, hinted ? hint : "");
+  }
+}
+
 TEST(Termination, InterruptKeyPressedBetweenOperationsEndsTheRunAtTermination) {
   ScriptedPlatform system;
   EXPECT_EQ(exit_status_of([&] {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and uses it as a stranger would: runs the installed
-# programs, looks for their manual pages, and builds a small program against the installed real48
-# package with find_package.
+# programs, looks for their manual pages and copyright files, and builds a small program against the
+# installed real48 library twice: through its CMake package, and through pkg-config.
 #
 # usage: install_test.sh BUILD_DIR CXX_COMPILER CONSUMER_LINK_FLAGS PROGRAM...
 set -euo pipefail
@@ -52,6 +52,18 @@ done
 others=$(find "$prefix/include" -type f ! -name real48.h)
 [[ -z $others ]] || fail "headers that are not the library's are installed: $others"
 
+# The license, as each Debian package's copyright file.
+for package in lagterm libreal48-dev; do
+  cmp -s "$prefix/share/doc/$package/copyright" "$(dirname "$0")/../LICENSE" ||
+    fail "share/doc/$package/copyright is not the license"
+done
+
+# The pkg-config file lies beside the CMake package.
+pc_files=("$prefix"/lib*/pkgconfig/real48.pc)
+[[ -f ${pc_files[0]} ]] || fail "real48.pc is not installed in lib/pkgconfig/"
+[[ -f $(dirname "${pc_files[0]}")/../cmake/real48/real48Config.cmake ]] ||
+  fail "real48.pc is not beside the CMake package"
+
 # A program of another project, built against the installed package only.
 mkdir "$work/consumer"
 cat >"$work/consumer/CMakeLists.txt" <<'EOF'
@@ -94,4 +106,19 @@ output=$("$work/consumer/build/tenth")
 [[ $output == '7d cd cc cc cc 4c 0.100000000000023' ]] ||
   fail "1/10 through the installed library gave '$output'"
 
-echo "install_test: installed ${programs[*]} with manual pages, and built a program against real48"
+# The same program built by hand, as another build system would, with only what pkg-config says;
+# PKG_CONFIG_LIBDIR keeps a real48 installed on the machine out of the search.
+command -v pkg-config >/dev/null || fail "pkg-config is not installed"
+pc_dir=$(dirname "${pc_files[0]}")
+flags=$(PKG_CONFIG_LIBDIR=$pc_dir pkg-config --cflags --libs real48) ||
+  fail "pkg-config cannot read $pc_dir/real48.pc"
+# shellcheck disable=SC2086  # the flags are words
+"$compiler" -std=c++20 $link_flags -o "$work/tenth_pc" "$work/consumer/tenth.cpp" \
+  "$work/consumer/tenth_value.cpp" $flags >"$work/pkg-config.log" 2>&1 ||
+  { cat "$work/pkg-config.log" >&2; fail "the program did not build with pkg-config's flags ($flags)"; }
+output=$("$work/tenth_pc")
+[[ $output == '7d cd cc cc cc 4c 0.100000000000023' ]] ||
+  fail "1/10 through the installed library, built with pkg-config, gave '$output'"
+
+echo "install_test: installed ${programs[*]} with manual pages, and built a program against real48" \
+  "with find_package and with pkg-config"

@@ -50,11 +50,11 @@ Input then_signal(Input input, int signal_number) {
   return input;
 }
 
-Outcome exited(int status, std::string output) {
-  return {Outcome::Ending::exited, status, std::move(output)};
+Outcome exited(int status, std::string output, std::string error) {
+  return {Outcome::Ending::exited, status, std::move(output), std::move(error)};
 }
 Outcome killed_by(int signal_number) {
-  return {Outcome::Ending::killed_by_signal, signal_number, {}};
+  return {Outcome::Ending::killed_by_signal, signal_number, {}, {}};
 }
 
 std::string printable(std::string_view bytes) {
@@ -91,7 +91,9 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
       out << "still running at the deadline";
       break;
   }
-  return out << ", output \"" << printable(outcome.output) << '"';
+  out << ", output \"" << printable(outcome.output) << '"';
+  if (!outcome.error.empty()) out << ", standard error \"" << printable(outcome.error) << '"';
+  return out;
 }
 
 void PrintTo(const ProgramCase& row, std::ostream* out) {
@@ -210,7 +212,8 @@ void configure_terminal(int fd) {
 RunningProgram::RunningProgram(const std::string& path, const ProcessSetup& setup)
     : deadline_(std::chrono::steady_clock::now() + setup.timeout),
       input_kind_(setup.input.kind),
-      output_kind_(setup.output) {
+      output_kind_(setup.output),
+      error_kind_(setup.error) {
   // Writing a piece to a child that has already ended must not end the test process.
   static const bool sigpipe_ignored = [] {
     ::signal(SIGPIPE, SIG_IGN);
@@ -219,7 +222,8 @@ RunningProgram::RunningProgram(const std::string& path, const ProcessSetup& setu
   (void)sigpipe_ignored;
 
   std::vector<int> child_only;  // the child's descriptors, closed in the parent after the fork
-  if (input_kind_ == InputKind::terminal || output_kind_ == OutputKind::terminal) {
+  if (input_kind_ == InputKind::terminal || output_kind_ == OutputKind::terminal ||
+      error_kind_ == ErrorKind::terminal) {
     checked(::openpty(&terminal_, &terminal_child_, nullptr, nullptr, nullptr), "openpty");
     ::fcntl(terminal_, F_SETFD, FD_CLOEXEC);
     ::fcntl(terminal_child_, F_SETFD, FD_CLOEXEC);
@@ -304,12 +308,27 @@ RunningProgram::RunningProgram(const std::string& path, const ProcessSetup& setu
     }
   }
 
+  int child_error = -1;
+  switch (error_kind_) {
+    case ErrorKind::file:
+      error_file_ = anonymous_file();
+      child_error = error_file_;
+      break;
+    case ErrorKind::terminal:
+      if (output_kind_ != OutputKind::terminal) error_reader_ = terminal_;
+      child_error = terminal_child_;
+      break;
+  }
+
   // Everything the child needs is prepared here: between fork and exec it may only make
   // async-signal-safe calls.
   int exec_error[2];
   checked(::pipe2(exec_error, O_CLOEXEC), "pipe2");
-  std::string program = path;
-  char* const argv[] = {program.data(), nullptr};
+  std::vector<std::string> words = {path};
+  words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigset_t no_signals;
@@ -325,6 +344,7 @@ RunningProgram::RunningProgram(const std::string& path, const ProcessSetup& setu
     // Lifted above 2 first: a descriptor that already is 0 or 1 would keep its FD_CLOEXEC.
     const int input = child_input >= 0 ? ::fcntl(child_input, F_DUPFD, 10) : -1;
     const int output = child_output >= 0 ? ::fcntl(child_output, F_DUPFD, 10) : -1;
+    const int error_output = ::fcntl(child_error, F_DUPFD, 10);
     if (input >= 0) {
       ::dup2(input, 0);
     } else {
@@ -335,6 +355,7 @@ RunningProgram::RunningProgram(const std::string& path, const ProcessSetup& setu
     } else {
       ::close(1);
     }
+    ::dup2(error_output, 2);
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     // Ignored signals and the signal mask survive exec; the program must start as from a shell.
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
@@ -345,7 +366,7 @@ RunningProgram::RunningProgram(const std::string& path, const ProcessSetup& setu
       const rlimit limit{*file_size, *file_size};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ::execv(argv[0], argv);
+    ::execv(argv[0], argv.data());
     const int error = errno;
     (void)!::write(exec_error[1], &error, sizeof error);
     ::_exit(127);
@@ -382,7 +403,10 @@ void RunningProgram::release() {
   if (input_writer_ != terminal_) close_fd(input_writer_);
   if (output_reader_ != terminal_) close_fd(output_reader_);
   input_writer_ = output_reader_ = -1;
+  if (error_reader_ != terminal_) close_fd(error_reader_);
+  error_reader_ = -1;
   close_fd(output_file_);
+  close_fd(error_file_);
   close_fd(terminal_child_);
   close_fd(terminal_);
 }
@@ -397,19 +421,29 @@ bool RunningProgram::past_deadline() const {
   return std::chrono::steady_clock::now() >= deadline_;
 }
 
-void RunningProgram::drain_output() {
-  if (output_reader_ < 0) return;
+namespace {
+
+// Appends what a non-blocking descriptor holds now.
+void drain(int fd, std::string& collected) {
+  if (fd < 0) return;
   char chunk[4096];
   for (;;) {
-    const ssize_t n = ::read(output_reader_, chunk, sizeof chunk);
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n > 0) {
-      output_.append(chunk, static_cast<std::size_t>(n));
+      collected.append(chunk, static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
       return;
     }
   }
+}
+
+}  // namespace
+
+void RunningProgram::drain_output() {
+  drain(output_reader_, output_);
+  drain(error_reader_, error_);
 }
 
 std::optional<long> RunningProgram::completed_reads() const {
@@ -495,15 +529,16 @@ Outcome RunningProgram::finish() {
   // A pipe reads to its end now that the child has gone. The terminal stays open on this side,
   // so its last bytes are only waited for briefly.
   drain_output();
-  if (terminal_ >= 0 && output_reader_ == terminal_) {
+  if (terminal_ >= 0 && (output_reader_ == terminal_ || error_reader_ == terminal_)) {
     pollfd readable{terminal_, POLLIN, 0};
     while (::poll(&readable, 1, 20) > 0) {
-      const std::size_t before = output_.size();
+      const std::size_t before = output_.size() + error_.size();
       drain_output();
-      if (output_.size() == before) break;
+      if (output_.size() + error_.size() == before) break;
     }
   }
   if (output_kind_ == OutputKind::file) output_ = read_rest_of_file(output_file_);
+  if (error_kind_ == ErrorKind::file) error_ = read_rest_of_file(error_file_);
 
   Outcome outcome;
   if (timed_out) {
@@ -515,6 +550,7 @@ Outcome RunningProgram::finish() {
     outcome.status = WEXITSTATUS(status);
   }
   outcome.output = output_;
+  outcome.error = error_;
   return outcome;
 }
 
@@ -534,7 +570,11 @@ Outcome run_program(const std::string& path, const ProcessSetup& setup) {
 }
 
 Outcome run_case(const ProgramCase& row) {
-  return run_program(row.program, {row.input, row.output, row.limits});
+  ProcessSetup setup;
+  setup.input = row.input;
+  setup.output = row.output;
+  setup.limits = row.limits;
+  return run_program(row.program, setup);
 }
 
 }  // namespace testing_support

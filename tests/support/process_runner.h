@@ -37,6 +37,12 @@ enum class OutputKind : std::uint8_t {
   pipe_without_reader,  // a pipe whose reading end is already closed: every write fails
 };
 
+// Where the child's standard error goes.
+enum class ErrorKind : std::uint8_t {
+  file,      // a temporary file, read back after the run
+  terminal,  // the pseudo-terminal; when standard output is the terminal too, both land in output
+};
+
 // Keys as a user types them at the terminal. Enter sends CR; the terminal (ICRNL) delivers the
 // line ended by LF, as a real one does.
 inline constexpr std::string_view ENTER = "\r";
@@ -74,6 +80,9 @@ struct ProcessSetup {
   Input input;
   OutputKind output = OutputKind::pipe;
   Limits limits;
+  ErrorKind error = ErrorKind::file;
+  // The command-line arguments after the program's name.
+  std::vector<std::string> arguments;
   // For the whole run, from the start to the collected outcome.
   std::chrono::milliseconds timeout{10'000};
 };
@@ -84,11 +93,13 @@ struct Outcome {
   int status = 0;  // the exit status, or the signal that ended the child
   // What reached standard output when it is a file, a pipe or the terminal; empty otherwise.
   std::string output;
+  // What reached standard error, collected as standard output is.
+  std::string error;
 
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome exited(int status, std::string output = {});
+Outcome exited(int status, std::string output = {}, std::string error = {});
 Outcome killed_by(int signal_number);
 
 // Bytes with the control characters spelled out, for readable failure messages.
@@ -138,16 +149,20 @@ class RunningProgram {
   std::chrono::steady_clock::time_point deadline_;
   InputKind input_kind_;
   OutputKind output_kind_;
+  ErrorKind error_kind_;
   pid_t pid_ = -1;
   bool finished_ = false;
   int input_writer_ = -1;   // the pipe's writing end, or the terminal's master side
   int output_reader_ = -1;  // the pipe's reading end, or the terminal's master side
   int output_file_ = -1;    // the temporary output file, read back at the end
+  int error_reader_ = -1;   // the terminal's master side, when only standard error is the terminal
+  int error_file_ = -1;     // the temporary error file, read back at the end
   int terminal_ = -1;       // the master side of the pseudo-terminal
   // The child's side, held open here too: the child's last bytes then stay readable on the master
   // side after it exits, instead of racing the terminal's hang-up.
   int terminal_child_ = -1;
   std::string output_;
+  std::string error_;
 };
 
 // Starts the program, feeds the input pieces, closes an input pipe (or sends the signal) and

@@ -37,6 +37,8 @@ class ScriptedPlatform final : public platform::Platform {
   // Writes past the script are accepted whole.
   std::deque<Write> writes;
   bool device = false;
+  // Whether standard error is a terminal.
+  bool error_terminal = false;
   // The interrupt key was pressed between operations, where nothing could act on it yet.
   bool interrupt_pressed = false;
   // Called at the start of every read, to look at the caller's state while it waits for input.
@@ -46,6 +48,7 @@ class ScriptedPlatform final : public platform::Platform {
   std::vector<std::size_t> read_capacities;
   std::vector<std::string> buffered_writes;  // one entry per write_output call
   std::string direct;                        // the bytes of write_byte_direct
+  std::string error_output;                  // what reached standard error
   bool installed = false;
   bool restored = false;
   bool held = false;
@@ -60,6 +63,10 @@ class ScriptedPlatform final : public platform::Platform {
   platform::IoResult write_output(const std::uint8_t* bytes, std::size_t count) override;
   bool output_is_device() override { return device; }
   void write_byte_direct(std::uint8_t byte) override;
+  bool error_is_terminal() override { return error_terminal; }
+  void write_error(const std::uint8_t* bytes, std::size_t count) override {
+    error_output.append(reinterpret_cast<const char*>(bytes), count);
+  }
   void install_responses(platform::FaultResponse) override { installed = true; }
   bool hold_interrupts() override {
     held = true;

@@ -35,6 +35,11 @@ struct ConsoleInput {
   // delivered and not yet consumed.
   std::size_t buffer_pos;
   std::size_t buffer_end;
+  // Whether the input delivered so far held an LF that ended no line (one not directly after a
+  // CR), the mark of a file with Unix line ends; and whether the last read ended in a CR, whose
+  // LF may come with the next read.
+  bool lone_line_feed;
+  bool ended_in_cr;
 };
 
 struct ConsoleOutput {

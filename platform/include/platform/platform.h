@@ -41,6 +41,13 @@ class Platform {
   // Writes one byte to standard output without any buffering; failures are ignored.
   virtual void write_byte_direct(std::uint8_t byte) = 0;
 
+  // Whether standard error is a terminal, where a person reads what goes there.
+  virtual bool error_is_terminal() = 0;
+
+  // Writes `count` bytes to standard error in as few writes as it takes; failures are ignored,
+  // since nothing could report them.
+  virtual void write_error(const std::uint8_t* bytes, std::size_t count) = 0;
+
   // Puts the system's responses to the interrupt key and to a divide fault in place of the
   // platform's own, and saves those for restore_responses.
   virtual void install_responses(FaultResponse on_divide_fault) = 0;
