@@ -82,8 +82,10 @@ done
 # through the same minimal shell (bench/redirect_shell.c), whose start hyperfine measures and
 # subtracts. The load on a shared machine drifts over seconds, so the runs are taken in many short
 # rounds with the order of the programs rotating, and each program's ratio to the floor is the
-# median of its per-round ratios: drift between rounds cancels out. Prints a JSON object with, for
-# each program, the median wall time in microseconds over all runs and that ratio.
+# median of its per-round ratios: drift between rounds cancels out. A round in which hyperfine's
+# estimate of the shell's start swallowed the floor's whole time (a median of 0) is left out of
+# the ratios. Prints a JSON object with, for each program, the median wall time in microseconds
+# over all runs and that ratio (null when no round counted).
 time_input() {
   local input=$1 per_round=$(($2 / rounds)) round name
   local -a order=("${names[@]}")
@@ -102,7 +104,8 @@ time_input() {
     | [.[].results[]] | group_by(.command)
     | map(.[0].command as $name
           | {($name): {us: ([.[].times[]] | median * 1e6),
-                       ratio: ($rounds | map(.[$name] / .floor) | median)}})
+                       ratio: ($rounds | map(select(.floor > 0) | .[$name] / .floor)
+                               | if length > 0 then median else null end)}})
     | add' "$work"/round-*.json
 }
 field() { jq -r --arg n "$1" ".[\$n].$2" <<<"$3"; }
@@ -126,6 +129,7 @@ count_calls() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+times_floor() { if [[ $1 == null ]]; then echo "n/a"; else awk -v r="$1" 'BEGIN { printf "%.2fx", r }'; fi; }
 
 # ---- Example input ------------------------------------------------------------------------------
 heading="Whole process, example input from a file"
@@ -143,7 +147,7 @@ floor_rss=$(peak_rss "$floor" "$example")
 echo "floor: peak RSS $floor_rss KiB" >>"$log"
 for name in "${names[@]:1}"; do
   row="| \`$name\` |"
-  ((timing)) && row+=" $(awk -v r="$(field "$name" ratio "$times")" 'BEGIN { printf "%.2fx", r }') |"
+  ((timing)) && row+=" $(times_floor "$(field "$name" ratio "$times")") |"
   rss=$(peak_rss "${binary[$name]}" "$example")
   row+=" $(ratio "$rss" "$floor_rss") |"
   if ((tracing)); then
@@ -188,8 +192,8 @@ for name in "${names[@]}"; do
   row="| \`$name\` |"
   if ((timing)); then
     for size in 0 1024 65536 1048576; do
-      row+=$(printf ' %.1f (%.2f) |' "$(field "$name" us "${grown[$size]}")" \
-        "$(field "$name" ratio "${grown[$size]}")")
+      row+=$(printf ' %.1f (%s) |' "$(field "$name" us "${grown[$size]}")" \
+        "$(times_floor "$(field "$name" ratio "${grown[$size]}")" | tr -d x)")
     done
     row+=$(awk -v big="$(field "$name" us "${grown[1048576]}")" \
       -v base="$(field "$name" us "${grown[0]}")" 'BEGIN { printf " %.3f |", (big - base) / 1024 }')

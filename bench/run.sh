@@ -47,7 +47,7 @@ if command -v taskset >/dev/null; then pin=(taskset -c "$(($(nproc) - 1))"); fi
 for entry in "${benchmarks[@]}"; do
   name=${entry%%|*}
   grep -qx "$name" "$build/bench/benchmarks.txt" || continue  # its peer is missing, said above
-  printf '\n## %s (%s)\n\n' "${entry#*|}" "$name"
+  printf '\n## %s (%s)\n' "${entry#*|}" "$name"
   echo "---- $name (the library's DEBUG warning is Debian's build of it, and harmless)" >>"$BENCH_LOG"
   "${pin[@]}" "$build/bench/$name" "$@" 2>>"$BENCH_LOG" ||
     { echo "run.sh: $name failed; see $BENCH_LOG" >&2; exit 1; }
