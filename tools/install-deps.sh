@@ -48,6 +48,12 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
+# What to do by hand when this script cannot install.
+by_hand() {
+  echo "As root, run: apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+  exit 1
+}
+
 if ((EUID == 0)); then
   as_root=()
 elif command -v sudo >/dev/null; then
@@ -56,11 +62,11 @@ elif command -v sudo >/dev/null; then
   [[ -t 0 ]] || as_root+=(-n)
 else
   echo "install-deps: missing ${missing[*]}; this needs root, and sudo is not installed." >&2
-  echo "As root, run: apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
-  exit 1
+  by_hand
 fi
 
 echo "install-deps: installing ${missing[*]}"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq </dev/null
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y -qq -o Dpkg::Use-Pty=0 --no-install-recommends "${missing[@]}" </dev/null
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq </dev/null &&
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq -o Dpkg::Use-Pty=0 --no-install-recommends "${missing[@]}" </dev/null ||
+  { echo "install-deps: could not install ${missing[*]}." >&2; by_hand; }
