@@ -2,9 +2,9 @@
 
 // A console reporter that, after the usual per-benchmark lines, prints Markdown tables of ratios:
 // a row per group of benchmarks with the nanoseconds per item of the group's first subject (ours)
-// and, for each peer, how many times as long it takes, so above 1 means ours is faster. Groups
-// with the same subjects share a table, so every row has every column. The machine these run on
-// is shared, so only such side-by-side ratios from one run mean much; absolute times are for
+// and, for each peer, how many times as long it takes, so above 1 means ours is faster. Rows with
+// the same columns share a table, so every row has every column. The machine these run on is
+// shared, so only such side-by-side ratios from one run mean much; absolute times are for
 // orientation.
 //
 // The per-benchmark lines and the library's own notes go to standard error, coloured only when
@@ -12,9 +12,9 @@
 //
 // Benchmark names are "<group>/<subject>"; the subject is the part after the last '/'. A group
 // named "<row>/<mode>", with a mode the caller names (such as "chain" and "throughput"), is a set
-// of columns of the row, so that one row shows an operation in every mode. Every
-// benchmark reports its work with State::SetItemsProcessed, so items_per_second gives the time
-// per item whatever the batch size. With repetitions the median is used.
+// of columns of the row, so that one row shows an operation in every mode. Every benchmark
+// reports its work with State::SetItemsProcessed, so items_per_second gives the time per item
+// whatever the batch size. With repetitions the median is used.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
