@@ -4,12 +4,14 @@
 #
 #   bench/process.sh [RUNS]      RUNS timed runs of each program per input (default 2000)
 #
-# Builds with the bench preset, then reports for each program the median wall time and its ratio
-# to the floor's, the peak resident memory and its ratio, the system calls of one run, the reads
+# Builds with the bench preset, then prints as Markdown tables, for each program, its median wall
+# time as a ratio to the floor's, its peak resident memory as a ratio to the floor's, the reads
 # and writes on the example input redirected from a file, and how the time grows with 1 KiB,
-# 64 KiB and 1 MiB of blanks before the numbers. The machine may be shared: the runs of the three
-# programs are taken in alternating rounds so that a burst of load falls on all of them alike.
-# Works from any directory; needs root only to install missing tools.
+# 64 KiB and 1 MiB of blanks before the numbers. The absolute numbers and the system calls of
+# each run go to a log (BENCH_LOG, else build/bench/process.log). The machine may be shared: the
+# runs of the three programs are taken in alternating rounds so that a burst of load falls on all
+# of them alike. Without hyperfine and jq the wall times are left out, without strace the system
+# calls; the rest still runs. Works from any directory.
 set -euo pipefail
 
 runs=${1:-2000}
@@ -17,37 +19,40 @@ rounds=20
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build="$root/build/bench"
+mkdir -p "$build"
+log=${BENCH_LOG:-$build/process.log}
 
 # ---- Tools --------------------------------------------------------------------------------------
-missing=()
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-command -v strace >/dev/null || missing+=(strace)
-[[ -x /usr/bin/time ]] || missing+=(time)
-command -v jq >/dev/null || missing+=(jq)
-command -v cc >/dev/null || missing+=(gcc)
-if ((${#missing[@]})); then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "missing tools: ${missing[*]} (install them, or run once as root)" >&2
-    exit 1
-  fi
-  apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null
+# bench/run.sh has installed them already: this is for a run of this script alone.
+if [[ -z ${BENCH_LOG:-} ]]; then
+  "$root/tools/install-deps.sh" bench || echo "process.sh: going on with what is installed"
+  : >"$log"
+  echo "absolute numbers and system calls: $log"
+fi
+command -v cc >/dev/null || { echo "process.sh: needs a C compiler: install gcc" >&2; exit 1; }
+[[ -x /usr/bin/time ]] || { echo "process.sh: needs /usr/bin/time: install time" >&2; exit 1; }
+timing=1
+if ! command -v hyperfine >/dev/null || ! command -v jq >/dev/null; then
+  timing=0
+  echo "hyperfine or jq not found: the wall times are left out (install hyperfine and jq)"
+fi
+tracing=1
+if ! command -v strace >/dev/null; then
+  tracing=0
+  echo "strace not found: the reads and writes are left out (install strace)"
 fi
 
 # ---- Build --------------------------------------------------------------------------------------
-(cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null)
+(cd "$root" && cmake --preset bench && cmake --build --preset bench) >>"$log" 2>&1 ||
+  { echo "process.sh: the build failed; see $log" >&2; exit 1; }
 floor="$build/bench/floor"
 shell="$build/bench/redirect_shell"
 cc -O2 -static -o "$floor" "$here/floor.c"
 cc -O2 -static -o "$shell" "$here/redirect_shell.c"
 
-names=(floor lagterm)
-declare -A binary=([floor]="$floor" [lagterm]="$build/programs/lagterm")
-if [[ -x "$build/programs/lagterm-real" ]]; then
-  names+=(lagterm-real)
-  binary[lagterm-real]="$build/programs/lagterm-real"
-else
-  echo "note: lagterm-real is not built yet; it is left out" >&2
-fi
+names=(floor lagterm lagterm-real)
+declare -A binary=([floor]="$floor" [lagterm]="$build/programs/lagterm"
+                   [lagterm-real]="$build/programs/lagterm-real")
 
 # All runs on one processor: a run that migrates mid-way pays for it in cold caches.
 pin=""
@@ -72,15 +77,17 @@ for name in "${names[@]}"; do
   fi
 done
 
-# ---- Timing -------------------------------------------------------------------------------------
+# ---- Measurements -------------------------------------------------------------------------------
 # Wall times of each program on one input, standard output to a file. Every command runs
 # through the same minimal shell (bench/redirect_shell.c), whose start hyperfine measures and
 # subtracts. The load on a shared machine drifts over seconds, so the runs are taken in many short
 # rounds with the order of the programs rotating, and each program's ratio to the floor is the
-# median of its per-round ratios: drift between rounds cancels out. Prints a JSON object with, for
-# each program, the median wall time in microseconds over all runs and that ratio.
+# median of its per-round ratios: drift between rounds cancels out. A round in which hyperfine's
+# estimate of the shell's start swallowed the floor's whole time (a median of 0) is left out of
+# the ratios. Prints a JSON object with, for each program, the median wall time in microseconds
+# over all runs and that ratio (null when no round counted).
 time_input() {
-  local input=$1 per_round=$(( $2 / rounds )) round name
+  local input=$1 per_round=$(($2 / rounds)) round name
   local -a order=("${names[@]}")
   rm -f "$work"/round-*.json
   for ((round = 0; round < rounds; ++round)); do
@@ -97,9 +104,11 @@ time_input() {
     | [.[].results[]] | group_by(.command)
     | map(.[0].command as $name
           | {($name): {us: ([.[].times[]] | median * 1e6),
-                       ratio: ($rounds | map(.[$name] / .floor) | median)}})
+                       ratio: ($rounds | map(select(.floor > 0) | .[$name] / .floor)
+                               | if length > 0 then median else null end)}})
     | add' "$work"/round-*.json
 }
+field() { jq -r --arg n "$1" ".[\$n].$2" <<<"$3"; }
 
 # Median peak resident set in KiB over 21 runs.
 peak_rss() {
@@ -110,54 +119,89 @@ peak_rss() {
   done | sort -n | sed -n 11p
 }
 
-printf '\n## Wall time and peak memory on the example input (%s runs each)\n\n' "$runs"
-times=$(time_input "$example" "$runs")
+# The reads of standard input and writes of standard output of one run; the trace goes to the log.
+count_calls() {
+  local program=$1 input=$2
+  strace -o "$work/trace" -e trace=read,write "$program" <"$input" >"$work/out"
+  { echo "$program < $(basename "$input"):"; sed 's/^/    /' "$work/trace"; } >>"$log"
+  reads=$(grep -c '^read(0,' "$work/trace")
+  writes=$(grep -c '^write(1,' "$work/trace")
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+times_floor() { if [[ $1 == null ]]; then echo "n/a"; else awk -v r="$1" 'BEGIN { printf "%.2fx", r }'; fi; }
+
+# ---- Example input ------------------------------------------------------------------------------
+heading="Whole process, example input from a file"
+((timing)) && heading+=" ($runs timed runs each in $rounds rounds)"
+printf '\n## %s\n\n' "$heading" | tee -a "$log"
+((timing)) && times=$(time_input "$example" "$runs")
+header="| program |"
+rule="|---|"
+((timing)) && header+=" wall time vs floor |" && rule+="---:|"
+header+=" peak memory vs floor |" && rule+="---:|"
+((tracing)) && header+=" reads of stdin / writes of stdout |" && rule+="---:|"
+echo "$header"
+echo "$rule"
 floor_rss=$(peak_rss "$floor" "$example")
-printf '| program | median wall time (us) | x floor (median of %d rounds) | peak RSS (KiB, median) | x floor |\n' "$rounds"
-printf '|---|---:|---:|---:|---:|\n'
-for name in "${names[@]}"; do
+echo "floor: peak RSS $floor_rss KiB" >>"$log"
+for name in "${names[@]:1}"; do
+  row="| \`$name\` |"
+  ((timing)) && row+=" $(times_floor "$(field "$name" ratio "$times")") |"
   rss=$(peak_rss "${binary[$name]}" "$example")
-  printf '| %s | %.1f | %.3f | %d | %.2f |\n' "$name" "$(jq -r --arg n "$name" '.[$n].us' <<<"$times")" \
-    "$(jq -r --arg n "$name" '.[$n].ratio' <<<"$times")" "$rss" "$(jq -n "$rss / $floor_rss")"
+  row+=" $(ratio "$rss" "$floor_rss") |"
+  if ((tracing)); then
+    count_calls "${binary[$name]}" "$example"
+    row+=" $reads / $writes |"
+  fi
+  echo "$row"
+  echo "$name: peak RSS $rss KiB" >>"$log"
 done
-
-# ---- System calls -------------------------------------------------------------------------------
-printf '\n## Reads of standard input and writes of standard output, example from a file to a file\n\n'
-for name in "${names[@]}"; do
-  strace -o "$work/trace" -e trace=read,write "${binary[$name]}" <"$example" >"$work/out"
-  printf '%s: %d read(0) and %d write(1)\n' "$name" "$(grep -c '^read(0,' "$work/trace")" \
-    "$(grep -c '^write(1,' "$work/trace")"
-  sed 's/^/    /' "$work/trace"
-done
-
-printf '\n## System calls of one run (strace -c -f), example from a file to a file\n'
-for name in "${names[@]}"; do
-  printf '\n### %s\n\n' "$name"
-  strace -c -f -o "$work/summary" "${binary[$name]}" <"$example" >"$work/out"
-  sed 's/^/    /' "$work/summary"
-done
+if ((timing)); then
+  { echo "median wall times in us:"; jq -r 'to_entries[] | "    \(.key): \(.value.us)"' <<<"$times"; } >>"$log"
+fi
+if ((tracing)); then
+  for name in "${names[@]}"; do
+    strace -c -f -o "$work/summary" "${binary[$name]}" <"$example" >"$work/out"
+    { echo "system calls of $name (strace -c -f):"; sed 's/^/    /' "$work/summary"; } >>"$log"
+  done
+fi
 
 # ---- Growth with the input ----------------------------------------------------------------------
-printf '\n## Blanks before the numbers: median wall time in us (x floor), reads of standard input\n\n'
-printf '| program | example | +1 KiB | +64 KiB | +1 MiB | us per KiB (1 MiB) | reads at 1 MiB |\n'
-printf '|---|---:|---:|---:|---:|---:|---:|\n'
+((timing || tracing)) || exit 0
+shown=()
+((timing)) && shown+=("median wall time in us (x floor)")
+((tracing)) && shown+=("reads of standard input")
+printf '\n## Blanks before the numbers: %s\n\n' "$(IFS=,; echo "${shown[*]}" | sed 's/,/, /')"
+header="| program |"
+rule="|---|"
+((timing)) && header+=" example | +1 KiB | +64 KiB | +1 MiB | us per KiB (1 MiB) |" &&
+  rule+="---:|---:|---:|---:|---:|"
+((tracing)) && header+=" reads at 1 MiB |" && rule+="---:|"
+echo "$header"
+echo "$rule"
 declare -A grown
-grown[0]=$times
-# Fewer runs for the large inputs, whose runs are longer and vary less.
-grown[1024]=$(time_input "$work/blanks-1024.txt" "$runs")
-grown[65536]=$(time_input "$work/blanks-65536.txt" $((runs / 2)))
-grown[1048576]=$(time_input "$work/blanks-1048576.txt" $((runs / 4)))
+if ((timing)); then
+  grown[0]=$times
+  # Fewer runs for the large inputs, whose runs are longer and vary less.
+  grown[1024]=$(time_input "$work/blanks-1024.txt" "$runs")
+  grown[65536]=$(time_input "$work/blanks-65536.txt" $((runs / 2)))
+  grown[1048576]=$(time_input "$work/blanks-1048576.txt" $((runs / 4)))
+fi
 for name in "${names[@]}"; do
-  row="| $name"
-  for size in 0 1024 65536 1048576; do
-    row+=$(printf ' | %.1f (%.2f)' "$(jq -r --arg n "$name" '.[$n].us' <<<"${grown[$size]}")" \
-      "$(jq -r --arg n "$name" '.[$n].ratio' <<<"${grown[$size]}")")
-  done
-  base=$(jq -r --arg n "$name" '.[$n].us' <<<"${grown[0]}")
-  big=$(jq -r --arg n "$name" '.[$n].us' <<<"${grown[1048576]}")
-  strace -o "$work/trace" -e trace=read "${binary[$name]}" <"$work/blanks-1048576.txt" >"$work/out"
-  reads=$(grep -c '^read(0,' "$work/trace")
-  row+=$(printf ' | %.3f | %d |' "$(jq -n "($big - $base) / 1024")" "$reads")
+  row="| \`$name\` |"
+  if ((timing)); then
+    for size in 0 1024 65536 1048576; do
+      row+=$(printf ' %.1f (%s) |' "$(field "$name" us "${grown[$size]}")" \
+        "$(times_floor "$(field "$name" ratio "${grown[$size]}")" | tr -d x)")
+    done
+    row+=$(awk -v big="$(field "$name" us "${grown[1048576]}")" \
+      -v base="$(field "$name" us "${grown[0]}")" 'BEGIN { printf " %.3f |", (big - base) / 1024 }')
+  fi
+  if ((tracing)); then
+    strace -o "$work/trace" -e trace=read "${binary[$name]}" <"$work/blanks-1048576.txt" >"$work/out"
+    row+=" $(grep -c '^read(0,' "$work/trace") |"
+  fi
   echo "$row"
 done
 printf '\n(1 MiB of blanks and the 10-byte example are 8193 buffers of at most 128 bytes: a program\n'

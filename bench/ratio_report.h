@@ -1,20 +1,28 @@
 #pragma once
 
-// A console reporter that, after the usual per-benchmark lines, prints one table: a row per
-// group of benchmarks with the nanoseconds per item of every subject, and for each peer how many
-// times as long it takes as the group's first subject (ours), so above 1 means ours is faster.
-// The machine these run on is shared, so only such side-by-side ratios from one run mean much;
-// absolute times are for orientation.
+// A console reporter that, after the usual per-benchmark lines, prints Markdown tables of ratios:
+// a row per group of benchmarks with the nanoseconds per item of the group's first subject (ours)
+// and, for each peer, how many times as long it takes, so above 1 means ours is faster. Rows with
+// the same columns share a table, so every row has every column. The machine these run on is
+// shared, so only such side-by-side ratios from one run mean much; absolute times are for
+// orientation.
 //
-// Benchmark names are "<group>/<subject>"; the subject is the part after the last '/'. Every
-// benchmark reports its work with State::SetItemsProcessed, so items_per_second gives the time
-// per item whatever the batch size. With repetitions the median is used.
+// The per-benchmark lines and the library's own notes go to standard error, coloured only when
+// that is a terminal; the tables alone go to standard output, so that `2>log` keeps the results.
+//
+// Benchmark names are "<group>/<subject>"; the subject is the part after the last '/'. A group
+// named "<row>/<mode>", with a mode the caller names (such as "chain" and "throughput"), is a set
+// of columns of the row, so that one row shows an operation in every mode. Every benchmark
+// reports its work with State::SetItemsProcessed, so items_per_second gives the time per item
+// whatever the batch size. With repetitions the median is used.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <string>
 #include <utility>
@@ -24,9 +32,15 @@ namespace bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  // The subjects in the order of the table; the first one a group has is its reference.
-  explicit RatioReporter(std::vector<std::string> subject_order)
-      : subject_order_(std::move(subject_order)) {}
+  // The subjects in the order of the table; the first one a group has is its reference. The
+  // modes in the order of their columns.
+  RatioReporter(std::vector<std::string> subject_order, std::vector<std::string> modes)
+      : ConsoleReporter(::isatty(STDERR_FILENO) ? OO_ColorTabular : OO_Tabular),
+        subject_order_(std::move(subject_order)),
+        modes_(std::move(modes)) {
+    SetOutputStream(&std::cerr);
+    SetErrorStream(&std::cerr);
+  }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -43,7 +57,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    print_table();
+    print_tables();
   }
 
  private:
@@ -76,36 +90,106 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return static_cast<std::size_t>(at - subject_order_.begin());
   }
 
-  void print_table() {
-    if (groups_.empty()) return;
+  // A row of a table: its groups, one for each mode it has, in the order of the modes.
+  struct Row {
+    std::string name;
+    std::vector<const Group*> groups;
+  };
+  // What makes the columns of a row: each of its groups' mode and subjects.
+  using Layout = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+  // One table per layout, rows in the order their first benchmark was registered.
+  void print_tables() {
     std::sort(groups_.begin(), groups_.end(),
               [](const Group& a, const Group& b) { return a.first_family < b.first_family; });
-    std::printf("\n| group | ours: ns/item | peers: ns/item (time / ours) |\n|---|---|---|\n");
+    std::vector<Row> rows;
     for (Group& group : groups_) {
       std::stable_sort(
           group.results.begin(), group.results.end(),
           [this](const Result& a, const Result& b) { return rank(a.subject) < rank(b.subject); });
-      const Result& ours = group.results.front();
-      std::printf("| %s | %s %.2f |", group.name.c_str(), ours.subject.c_str(), ours.ns_per_item);
-      for (std::size_t i = 1; i < group.results.size(); ++i) {
-        const Result& peer = group.results[i];
-        std::printf(" %s %.2f (%.2f) |", peer.subject.c_str(), peer.ns_per_item,
-                    peer.ns_per_item / ours.ns_per_item);
-      }
-      std::printf("\n");
+      const std::string name = row_name(group.name);
+      auto row =
+          std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.name == name; });
+      if (row == rows.end()) row = rows.insert(rows.end(), Row{name, {}});
+      row->groups.push_back(&group);
     }
+    std::vector<Layout> layouts;
+    for (Row& row : rows) {
+      std::stable_sort(row.groups.begin(), row.groups.end(),
+                       [this](const Group* a, const Group* b) {
+                         return mode_rank(a->name) < mode_rank(b->name);
+                       });
+      const Layout layout = layout_of(row);
+      if (std::find(layouts.begin(), layouts.end(), layout) == layouts.end())
+        layouts.push_back(layout);
+    }
+    for (const Layout& layout : layouts) print_table(layout, rows);
     std::fflush(stdout);
   }
 
+  // The mode of a group, or "" when its last part names none.
+  std::string mode_of(const std::string& group) const {
+    const std::size_t cut = group.rfind('/');
+    if (cut == std::string::npos) return "";
+    const std::string last = group.substr(cut + 1);
+    return std::find(modes_.begin(), modes_.end(), last) == modes_.end() ? "" : last;
+  }
+  std::string row_name(const std::string& group) const {
+    const std::string mode = mode_of(group);
+    return mode.empty() ? group : group.substr(0, group.size() - mode.size() - 1);
+  }
+  std::size_t mode_rank(const std::string& group) const {
+    const auto at = std::find(modes_.begin(), modes_.end(), mode_of(group));
+    return static_cast<std::size_t>(at - modes_.begin());
+  }
+
+  Layout layout_of(const Row& row) const {
+    Layout layout;
+    for (const Group* group : row.groups) {
+      std::vector<std::string> subjects;
+      for (const Result& result : group->results) subjects.push_back(result.subject);
+      layout.emplace_back(mode_of(group->name), subjects);
+    }
+    return layout;
+  }
+
+  void print_table(const Layout& layout, const std::vector<Row>& rows) const {
+    std::printf("\n| benchmark |");
+    for (const auto& [mode, subjects] : layout) {
+      const std::string suffix = mode.empty() ? "" : ", " + mode;
+      std::printf(" `%s` ns%s |", subjects.front().c_str(), suffix.c_str());
+      for (std::size_t i = 1; i < subjects.size(); ++i)
+        std::printf(" `%s`%s |", subjects[i].c_str(), suffix.c_str());
+    }
+    std::printf("\n|---|");
+    for (const auto& column_set : layout)
+      for (std::size_t i = 0; i < column_set.second.size(); ++i) std::printf("---:|");
+    std::printf("\n");
+    for (const Row& row : rows) {
+      if (layout_of(row) != layout) continue;
+      std::printf("| %s |", row.name.c_str());
+      for (const Group* group : row.groups) {
+        const double ours = group->results.front().ns_per_item;
+        std::printf(" %.2f |", ours);
+        for (std::size_t i = 1; i < group->results.size(); ++i)
+          std::printf(" %.2fx |", group->results[i].ns_per_item / ours);
+      }
+      std::printf("\n");
+    }
+  }
+
   std::vector<std::string> subject_order_;
+  std::vector<std::string> modes_;
   std::vector<Group> groups_;
   std::map<std::string, std::size_t> index_;
 };
 
-// Runs the registered benchmarks. Unless the command line says otherwise, every benchmark is
-// repeated with the repetitions interleaved at random, so that a burst of load on the machine
-// hits every subject alike, and only the aggregates are printed.
-inline int run_with_ratios(int argc, char** argv, std::vector<std::string> subject_order) {
+// Runs the registered benchmarks and prints their tables; MODES as for RatioReporter. Unless the
+// command line says otherwise, every benchmark is repeated with the repetitions interleaved at
+// random, so that a burst of load on the machine hits every subject alike, and only the aggregates
+// are printed.
+inline int run_with_ratios(int argc, char** argv, std::vector<std::string> subject_order,
+                           std::vector<std::string> modes = {}) {
   std::vector<char*> args;
   args.push_back(argv[0]);
   static char repetitions[] = "--benchmark_repetitions=9";
@@ -118,7 +202,7 @@ inline int run_with_ratios(int argc, char** argv, std::vector<std::string> subje
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  RatioReporter reporter(std::move(subject_order));
+  RatioReporter reporter(std::move(subject_order), std::move(modes));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -650,5 +650,6 @@ void register_all() {
 
 int main(int argc, char** argv) {
   register_all();
-  return bench::run_with_ratios(argc, argv, {"real48", "double", "mpfr40"});
+  return bench::run_with_ratios(argc, argv, {"real48", "mpfr40", "double"},
+                                {"chain", "throughput"});
 }

@@ -1,14 +1,54 @@
 #!/usr/bin/env bash
-# Every benchmark of the project, in one go: builds with the bench preset, then runs the Real48
-# operations, the number readers and the whole-process comparison, each of which ends with its
-# table of ratios. Works from any directory.
+# Every benchmark of the project, in one go: installs what it can of tools/install-deps.sh's bench
+# group, builds with the bench preset, says which peers are missing and so which columns or
+# sections are left out, then runs the whole-process comparison and each benchmark executable.
+# The screen gets the tables, in Markdown as the README has them; the raw output of every
+# benchmark goes to one log, named at the start. Arguments go to each benchmark executable (for
+# instance --benchmark_filter=mul). Works from any directory.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
-(cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null)
+build=$root/build/bench
+
+# The benchmark executables in the order they run, each with the title of its tables.
+benchmarks=(
+  "real48_bench|Real48 operations: ns per operation, and the peers' time / ours"
+  "parse_bench|Reading numbers: ns per token, and the peers' time / ours"
+)
+
+"$root/tools/install-deps.sh" bench || echo "run.sh: going on with what is installed"
+missing=()
+for tool in cmake c++ cc; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+if ((${#missing[@]})); then
+  echo "run.sh: ${missing[*]} not found; install them with tools/install-deps.sh bench" >&2
+  exit 1
+fi
+
+mkdir -p "$build"
+export BENCH_LOG=$build/run.log
+: >"$BENCH_LOG"
+echo "raw output of every benchmark: $BENCH_LOG"
+if ! (cd "$root" && cmake --preset bench && cmake --build --preset bench) >>"$BENCH_LOG" 2>&1; then
+  grep -m 5 -i 'error' "$BENCH_LOG" >&2 || true
+  echo "run.sh: the build failed (the benchmark library is libbenchmark-dev); see $BENCH_LOG" >&2
+  exit 1
+fi
+cat "$build/bench/missing-peers.txt"
+
+# process.sh says which of its own tools are missing before its first run.
+"$here/process.sh"
+
 # One processor for the whole run: a benchmark that migrates mid-way pays for it in cold caches.
 pin=()
 if command -v taskset >/dev/null; then pin=(taskset -c "$(($(nproc) - 1))"); fi
-"${pin[@]}" "$root/build/bench/bench/real48_bench" "$@"
-"${pin[@]}" "$root/build/bench/bench/parse_bench" "$@"
-"$here/process.sh"
+# Debian builds the benchmark library with its assertions on, so it warns "Library was built as
+# DEBUG" at the top of each log: that concerns the library's bookkeeping around the timed loops,
+# not the code they time, which the bench preset builds as Release.
+for entry in "${benchmarks[@]}"; do
+  name=${entry%%|*}
+  grep -qx "$name" "$build/bench/benchmarks.txt" || continue  # its peer is missing, said above
+  printf '\n## %s (%s)\n' "${entry#*|}" "$name"
+  echo "---- $name (the library's DEBUG warning is Debian's build of it, and harmless)" >>"$BENCH_LOG"
+  "${pin[@]}" "$build/bench/$name" "$@" 2>>"$BENCH_LOG" ||
+    { echo "run.sh: $name failed; see $BENCH_LOG" >&2; exit 1; }
+done
