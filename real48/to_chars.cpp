@@ -337,7 +337,21 @@ Interval preimage(Step step, Real48 start, Real48 lo, Real48 hi) {
   return {false, a, b};
 }
 
-// The accumulated values that the final scaling takes to the target.
+// Whether a whole number lies within a few units of the value. What the reader accumulates is
+// always a whole number, and the interval sought lies within a few units of its start, so below
+// 2^40 most scales are ruled out here without a walk.
+bool near_whole_number(Real48 a) {
+  constexpr std::uint64_t NEAR = 16;
+  const int fraction_bits = detail::UNIT_EXPONENT - a.exponent();
+  if (fraction_bits <= 0) return true;
+  if (fraction_bits >= 64) return false;
+  const std::uint64_t one = std::uint64_t{1} << fraction_bits;
+  const std::uint64_t fraction = a.significand() & (one - 1);
+  return std::min(fraction, one - fraction) <= NEAR;
+}
+
+// The whole numbers that the final scaling takes to the target, with the values around them.
+
 Interval accumulated_for(Real48 target, int scale) {
   // Undoing the scaling with the opposite one lands within a few units of the answer.
   ScaledReal start{true, target};
@@ -347,6 +361,7 @@ Interval accumulated_for(Real48 target, int scale) {
     undo += DEEP_SCALE;
   }
   if (start.ok) start = real_scale_pow10(start.value, undo);
+  if (start.ok && !near_whole_number(start.value)) return NO_VALUES;
   return preimage([scale](Real48 a) { return scaled(a, scale); }, start.ok ? start.value : LARGEST,
                   target, target);
 }
@@ -497,20 +512,38 @@ Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
     if (hi_key > pivot) offer(std::max(lo_key, pivot + 1));
     return keys;
   }
-  // From 2^40 on the value is within a few units of the key (one rounding per step, the first
-  // rounding's error carried through one multiplication by ten): scan the keys around it.
-  const std::uint64_t reach = 3 * unit_of(span.hi) + 1;
+  // From 2^40 on the value is within a few units of the key: each rounded step errs by half a
+  // unit, and the first one's error goes through one more multiplication by ten (at most 2.25
+  // units for 14 digits). Scan the keys around the interval, ten at a time: keys of one prefix
+  // share ten times its value and differ only in the digit added to it.
+  const std::uint64_t unit = unit_of(span.hi);
+  const std::uint64_t reach = 3 * unit + 1;
   const Uint128 lo_bound = floor_integer(span.lo);
   const Uint128 hi_bound = ceil_integer(span.hi);
   const std::uint64_t lo =
       lo_bound > first_key + reach ? static_cast<std::uint64_t>(lo_bound) - reach : first_key;
   const std::uint64_t hi =
       hi_bound + reach < last_key ? static_cast<std::uint64_t>(hi_bound) + reach : last_key;
-  for (std::uint64_t key = lo; key <= hi; ++key) {
-    if (within(key_value(key), span)) {
-      offer(key);
-      if (keys.has_above) break;
+  std::uint64_t key = lo;
+  for (; key <= hi && key < EXACT_LIMIT; ++key) {
+    if (within(exact_real(key), span)) offer(key);
+  }
+  while (key <= hi && !keys.has_above) {
+    const std::uint64_t prefix = key / 10;
+    const std::uint64_t group_end = std::min(hi, prefix * 10 + 9);
+    const Real48 tens = real_times_ten(key_value(prefix)).value;
+    // Adding a digit and rounding moves ten times the prefix by at most 9 and half a unit.
+    const Uint128 t = floor_integer(tens);
+    if (t <= hi_bound + unit && t + 9 + unit >= lo_bound) {
+      for (; key <= group_end; ++key) {
+        const Real48 value =
+            real_add(tens, real_from_integer(static_cast<std::int32_t>(key % 10))).value;
+        if (!within(value, span)) continue;
+        offer(key);
+        if (keys.has_above) break;
+      }
     }
+    key = group_end + 1;
   }
   return keys;
 }
