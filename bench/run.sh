@@ -11,4 +11,5 @@ pin=()
 if command -v taskset >/dev/null; then pin=(taskset -c "$(($(nproc) - 1))"); fi
 "${pin[@]}" "$root/build/bench/bench/real48_bench" "$@"
 "${pin[@]}" "$root/build/bench/bench/parse_bench" "$@"
+"${pin[@]}" "$root/build/bench/bench/to_chars_bench" "$@"
 "$here/process.sh"
