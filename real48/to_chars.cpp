@@ -513,11 +513,11 @@ Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
     return keys;
   }
   // From 2^40 on the value is within a few units of the key: each rounded step errs by half a
-  // unit, and the first one's error goes through one more multiplication by ten (at most 2.25
-  // units for 14 digits). Scan the keys around the interval, ten at a time: keys of one prefix
-  // share ten times its value and differ only in the digit added to it.
+  // unit (one unit for 13 digits), and the first one's error goes through one more multiplication
+  // by ten (at most 2.25 units for 14 digits). Scan the keys around the interval, ten at a time:
+  // keys of one prefix share ten times its value and differ only in the digit added to it.
   const std::uint64_t unit = unit_of(span.hi);
-  const std::uint64_t reach = 3 * unit + 1;
+  const std::uint64_t reach = (digits < KEY_DIGITS ? 1 : 3) * unit + 1;
   const Uint128 lo_bound = floor_integer(span.lo);
   const Uint128 hi_bound = ceil_integer(span.hi);
   const std::uint64_t lo =
@@ -640,10 +640,18 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
 // ---------------------------------------------------------------------------------------------
 // Writing.
 
+// The last n digits of a number below 10^39, most significant first. The wide division is slow,
+// so it is done at most twice and the rest in 64 bits.
 char* write_digits(char* out, Uint128 digits, int n) {
-  for (int i = n; i-- > 0;) {
-    out[i] = static_cast<char>('0' + static_cast<int>(digits % 10));
-    digits /= 10;
+  constexpr std::uint64_t CHUNK = 10'000'000'000'000'000'000u;  // 10^19
+  int i = n;
+  while (digits > UINT64_MAX || i > 19) {
+    auto low = static_cast<std::uint64_t>(digits % CHUNK);
+    digits /= CHUNK;
+    for (int k = 0; k < 19 && i > 0; ++k, low /= 10) out[--i] = static_cast<char>('0' + low % 10);
+  }
+  for (auto rest = static_cast<std::uint64_t>(digits); i > 0; rest /= 10) {
+    out[--i] = static_cast<char>('0' + rest % 10);
   }
   return out + n;
 }

@@ -6,9 +6,18 @@
 // The reader does not round decimal text to the nearest value: it rounds once per digit from
 // 2^40 on and scales by powers of ten that are themselves rounded. So the shortest numeral that
 // reads back is found by asking the reader, not by rounding the value's exact expansion, and a
-// numeral that reads back need not exist at all. Measured over every exponent (the table in the
-// README, made by bench/round_trip_table.cpp), about 9999 values in 10000 have one within the
-// reader's 64 bytes; most of the rest are near the ends of the range.
+// numeral that reads back need not exist at all.
+//
+// Which values have one: the reader's result depends only on the scale (the exponent less the
+// count of fraction digits, -74 to 38) and the first 14 digits, since from the fifteenth digit on
+// ten times the value is at least 2^44 and the digit is dropped whole. to_chars tries every scale
+// and every count of digits, and at each all first-14-digit keys whose accumulated value can land
+// on the value, so when it reports none, no numeral of at most 64 bytes reads back. Measured over
+// every exponent (the table in the README, made by bench/round_trip_table.cpp), 99.97% of all
+// values have one. The others lie all over the range, at every exponent alike (0.005% to 0.045%
+// of the values of each 16 exponents): values between two neighbours that the roundings reach
+// from either side at every scale. About 46% of the values need at most 12 significant digits,
+// 44% need 13, 7% 14 and 3% more, whose digits past the fourteenth only multiply by ten.
 //
 // Neither function allocates: the text lives in the result.
 
