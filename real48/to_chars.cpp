@@ -11,6 +11,17 @@ namespace {
 
 using detail::Uint128;
 
+// 10^0 to 10^39, the widest digit strings a numeral below the largest value has.
+constexpr std::array<Uint128, 40> POWERS_OF_TEN = [] {
+  std::array<Uint128, 40> powers{};
+  Uint128 power = 1;
+  for (Uint128& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 // ---------------------------------------------------------------------------------------------
 // A natural number of fixed capacity for the exact comparisons and the exact expansion. The
 // largest number formed is below 2^430: the significand times 5^167 for the expansion, and for a
@@ -168,6 +179,20 @@ int compare_exact(Binary x, Natural z, int t) {
 // The nearest integer to x / 10^s, halfway cases up.
 Uint128 nearest_digits(Binary x, int s) {
   // floor(2x / 10^s), then half of it rounded up. Floors of floors are the floor of the whole.
+  // Most shapes keep every step within 128 bits; the others take the wide number.
+  const int twice_q = x.q + 1;
+  if (s >= 0 && twice_q <= 0) {
+    if (twice_q <= -64) return 0;  // below a quarter
+    const std::uint64_t twice = x.m >> -twice_q;
+    return (twice / POWERS_OF_TEN[static_cast<std::size_t>(s)] + 1) >> 1;
+  }
+  if (s >= 0 && twice_q <= 127 - Real48::SIGNIFICAND_BITS) {
+    return ((Uint128{x.m} << twice_q) / POWERS_OF_TEN[static_cast<std::size_t>(s)] + 1) >> 1;
+  }
+  if (s < 0 && -s <= 26 && twice_q <= 0) {
+    const Uint128 scaled = Uint128{x.m} * POWERS_OF_TEN[static_cast<std::size_t>(-s)];
+    return twice_q <= -128 ? 0 : ((scaled >> -twice_q) + 1) >> 1;
+  }
   Natural twice(x.m);
   if (s >= 0) {
     if (x.q + 1 >= 0) {
@@ -204,19 +229,14 @@ constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BI
 // multiplication by ten for each further digit.
 constexpr int KEY_DIGITS = 14;
 
-constexpr std::array<Uint128, 40> POWERS_OF_TEN = [] {
-  std::array<Uint128, 40> powers{};
-  Uint128 power = 1;
-  for (Uint128& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
+// The digits of n, 1 for zero, at most 39. From the bit length: 1233 / 4096 is just below log10(2),
+// so the estimate is the count or one less.
 int digit_count(Uint128 n) {
-  int count = 1;
-  while (count < 39 && n >= POWERS_OF_TEN[static_cast<std::size_t>(count)]) ++count;
+  const auto high = static_cast<std::uint64_t>(n >> 64);
+  const int bits = high != 0 ? 128 - std::countl_zero(high)
+                             : 64 - std::countl_zero(static_cast<std::uint64_t>(n));
+  int count = std::max(1, bits * 1233 >> 12);
+  if (count < 39 && n >= POWERS_OF_TEN[static_cast<std::size_t>(count)]) ++count;
   return count;
 }
 
