@@ -35,12 +35,12 @@ using testing_support::pattern;
 using testing_support::TWO_POW_39;
 using testing_support::TWO_POW_40;
 
-// Millions in the release suite; the sanitizers make every call many times slower.
+// Millions in the release suite; the sanitizers make every call some times slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int SLOWDOWN = 8;
+constexpr int SLOWDOWN = 2;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int SLOWDOWN = 8;
+constexpr int SLOWDOWN = 2;
 #else
 constexpr int SLOWDOWN = 1;
 #endif
