@@ -205,15 +205,6 @@ TEST(ToChars, RandomValuesReadBack) {
 // The brute force: numerals near the value at every scale, written in every layout the reader
 // takes, each read by the reader.
 
-std::string digits_of(testing_support::Uint128 n) {
-  std::string text;
-  do {
-    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
-    n /= 10;
-  } while (n != 0);
-  return text;
-}
-
 // The text of these digits with f of them after the point (or the point before f - n leading
 // zeros) and an exponent for the rest of the scale.
 std::string layout(const std::string& digits, int scale, int f) {
@@ -267,8 +258,9 @@ std::vector<Found> numerals_near(Real48 value, std::size_t limit, int window) {
     const long double d = x / std::pow(10.0L, s);
     if (d < 0.5L || d > 1e39L) continue;
     const auto center = static_cast<testing_support::Uint128>(d + 0.5L);
-    const int n = static_cast<int>(digits_of(center).size());
-    if (sign.size() + shortest_layout(digits_of(center), s).size() > limit + 1) continue;
+    const int n = static_cast<int>(testing_support::decimal(center).size());
+    if (sign.size() + shortest_layout(testing_support::decimal(center), s).size() > limit + 1)
+      continue;
     testing_support::Uint128 unit = 1;
     for (int i = 14; i < n; ++i) unit *= 10;
     const testing_support::Uint128 key = center / unit;
@@ -279,7 +271,7 @@ std::vector<Found> numerals_near(Real48 value, std::size_t limit, int window) {
       if (unit > 1) candidates.push_back(k * unit + unit - 1);
       if (offset == 0 && unit > 1) candidates.push_back(center);
       for (const testing_support::Uint128 digits : candidates) {
-        const std::string text = sign + shortest_layout(digits_of(digits), s);
+        const std::string text = sign + shortest_layout(testing_support::decimal(digits), s);
         if (text.size() > limit) continue;
         const std::optional<Real48> back = read(text);
         if (back && *back == value) found.push_back({text, {Big(digits), s}});

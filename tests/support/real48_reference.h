@@ -208,6 +208,16 @@ inline Exact exact_of_double(double x) {
   return {negative, fraction | std::uint64_t{1} << 52, biased - 1075};
 }
 
+// The decimal digits of n.
+inline std::string decimal(Uint128 n) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n != 0);
+  return text;
+}
+
 // Natural numbers of any size, plainly: enough to hold a six-byte real and a decimal numeral with
 // all their digits and compare them exactly.
 class Big {
