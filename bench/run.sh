@@ -14,6 +14,7 @@ build=$root/build/bench
 benchmarks=(
   "real48_bench|Real48 operations: ns per operation, and the peers' time / ours"
   "parse_bench|Reading numbers: ns per token, and the peers' time / ours"
+  "to_chars_bench|Writing reals: ns per value, and the host's double formatting time / ours"
 )
 
 "$root/tools/install-deps.sh" bench || echo "run.sh: going on with what is installed"

@@ -30,6 +30,7 @@ done
 max_len_of() {
   case $1 in
     real48_ops_fuzz) echo 12 ;;     # two six-byte operands
+    to_chars_fuzz) echo 6 ;;        # one six-byte value
     parse_real_fuzz) echo 64 ;;     # the reader's token limit
     *) echo 4096 ;;
   esac

@@ -16,6 +16,7 @@
 #include "console/parse_integer.h"
 #include "real48/real48.h"
 #include "support/real48_patterns.h"
+#include "support/real48_reference.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ using real48::Real48;
 constexpr Real48 R(std::string_view text) {
   return testing_support::pattern(text);
 }
+using testing_support::decimal;
 using testing_support::hex;
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
@@ -401,15 +403,6 @@ TEST(ParseReal, EightDigitsAtOnceStopAtTheFirstOtherByte) {
       }
     }
   }
-}
-
-std::string decimal(Uint128 n) {
-  std::string text;
-  do {
-    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
-    n /= 10;
-  } while (n != 0);
-  return text;
 }
 
 // Every prefix of long digit strings, so that each rounded step past 2^40 is compared on its own

@@ -15,7 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "real48/real48.h"
 #include "real48_patterns.h"
@@ -204,6 +206,123 @@ inline Exact exact_of_double(double x) {
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   if (biased == 0) return {negative, fraction, -1074};
   return {negative, fraction | std::uint64_t{1} << 52, biased - 1075};
+}
+
+// The decimal digits of n.
+inline std::string decimal(Uint128 n) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n != 0);
+  return text;
+}
+
+// Natural numbers of any size, plainly: enough to hold a six-byte real and a decimal numeral with
+// all their digits and compare them exactly.
+class Big {
+ public:
+  Big() = default;
+  explicit Big(Uint128 n) {
+    for (; n != 0; n >>= 32) limbs_.push_back(static_cast<std::uint32_t>(n));
+  }
+  // Decimal digits only.
+  static Big from_digits(std::string_view digits) {
+    Big n;
+    for (const char c : digits) {
+      n.multiply(10);
+      n.add(static_cast<std::uint32_t>(c - '0'));
+    }
+    return n;
+  }
+
+  void multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs_) {
+      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+      limb = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    trim();
+  }
+  void add(std::uint32_t addend) {
+    std::uint64_t carry = addend;
+    for (std::size_t i = 0; carry != 0; ++i) {
+      if (i == limbs_.size()) limbs_.push_back(0);
+      const std::uint64_t sum = std::uint64_t{limbs_[i]} + carry;
+      limbs_[i] = static_cast<std::uint32_t>(sum);
+      carry = sum >> 32;
+    }
+  }
+  void times_pow(std::uint32_t base, int k) {
+    for (int i = 0; i < k; ++i) multiply(base);
+  }
+  friend int compare(const Big& a, const Big& b) {
+    if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
+    for (std::size_t i = a.limbs_.size(); i-- > 0;) {
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+    }
+    return 0;
+  }
+  friend Big operator+(Big a, const Big& b) {
+    std::uint64_t carry = 0;
+    a.limbs_.resize(std::max(a.limbs_.size(), b.limbs_.size()) + 1, 0);
+    for (std::size_t i = 0; i < a.limbs_.size(); ++i) {
+      const std::uint64_t sum =
+          std::uint64_t{a.limbs_[i]} + (i < b.limbs_.size() ? b.limbs_[i] : 0) + carry;
+      a.limbs_[i] = static_cast<std::uint32_t>(sum);
+      carry = sum >> 32;
+    }
+    a.trim();
+    return a;
+  }
+
+ private:
+  void trim() {
+    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+  }
+  std::vector<std::uint32_t> limbs_;
+};
+
+// A non-negative decimal d x 10^t; and the sign of (d x 10^t) - |value| x 2^k for a non-zero
+// value, exactly: both sides brought to whole numbers by powers of 2 and 10.
+struct Decimal {
+  Big digits;
+  int t;
+};
+
+inline int compare_with(const Decimal& d, real48::Real48 value, int k = 0) {
+  const Fields f = fields_of(value);
+  Big left = d.digits;
+  Big right(f.m);
+  const int q = f.e - UNIT_EXPONENT + k;
+  if (q >= 0)
+    right.times_pow(2, q);
+  else
+    left.times_pow(2, -q);
+  if (d.t >= 0)
+    left.times_pow(10, d.t);
+  else
+    right.times_pow(10, -d.t);
+  return compare(left, right);
+}
+
+// Sign of |a - value| - |b - value|, for two decimals a and b.
+inline int compare_distance(const Decimal& a, const Decimal& b, real48::Real48 value) {
+  const int sa = compare_with(a, value);
+  const int sb = compare_with(b, value);
+  if (sa == 0 || sb == 0) return sa == sb ? 0 : sa == 0 ? -1 : 1;
+  const int low = std::min(a.t, b.t);
+  Big da = a.digits;
+  da.times_pow(10, a.t - low);
+  Big db = b.digits;
+  db.times_pow(10, b.t - low);
+  const int ab = compare(da, db);
+  if (sa == sb) return sa > 0 ? ab : -ab;
+  // Opposite sides: a is nearer when the midpoint lies on b's side of the value.
+  const int mid = compare_with({da + db, low}, value, 1);  // (a + b) vs 2|value|
+  return sa > 0 ? mid : -mid;
 }
 
 }  // namespace testing_support

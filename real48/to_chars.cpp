@@ -1,0 +1,811 @@
+#include "real48/to_chars.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "real48/parse_real.h"
+
+namespace real48 {
+namespace {
+
+using detail::Uint128;
+
+// 10^0 to 10^39, the widest digit strings a numeral below the largest value has.
+constexpr std::array<Uint128, 40> POWERS_OF_TEN = [] {
+  std::array<Uint128, 40> powers{};
+  Uint128 power = 1;
+  for (Uint128& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// ---------------------------------------------------------------------------------------------
+// A natural number of fixed capacity for the exact comparisons and the exact expansion. The
+// largest number formed is below 2^430: the significand times 5^167 for the expansion, and for a
+// comparison a 130-bit digit string times 10^38 times 2^167, or a significand times 2^88 times
+// 10^74. 24 limbs of 32 bits hold 768 bits.
+class Natural {
+ public:
+  Natural() = default;
+  explicit Natural(Uint128 n) {
+    for (; n != 0; n >>= 32) limbs_[size_++] = static_cast<std::uint32_t>(n);
+  }
+
+  bool is_zero() const { return size_ == 0; }
+
+  void multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < size_; ++i) {
+      const std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
+      limbs_[i] = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0 && size_ < LIMBS) limbs_[size_++] = static_cast<std::uint32_t>(carry);
+    trim();
+  }
+
+  void multiply_pow10(int k) {
+    for (; k >= 9; k -= 9) multiply(1'000'000'000);
+    multiply(POW10[static_cast<std::size_t>(k)]);
+  }
+
+  void multiply_pow5(int k) {
+    for (; k >= 13; k -= 13) multiply(1'220'703'125);  // 5^13, the largest power below 2^32
+    std::uint32_t factor = 1;
+    for (int i = 0; i < k; ++i) factor *= 5;
+    multiply(factor);
+  }
+
+  void shift_left(int bits) {
+    const std::size_t whole = static_cast<std::size_t>(bits / 32);
+    const int part = bits % 32;
+    if (size_ == 0) return;
+    std::array<std::uint32_t, LIMBS> shifted{};
+    for (std::size_t i = 0; i < size_ && i + whole < LIMBS; ++i) {
+      const std::uint64_t wide = std::uint64_t{limbs_[i]} << part;
+      shifted[i + whole] |= static_cast<std::uint32_t>(wide);
+      if (i + whole + 1 < LIMBS) shifted[i + whole + 1] |= static_cast<std::uint32_t>(wide >> 32);
+    }
+    limbs_ = shifted;
+    size_ = std::min(LIMBS, size_ + whole + 1);
+    trim();
+  }
+
+  // Floor of the number over 2^bits.
+  void shift_right(int bits) {
+    const std::size_t whole = static_cast<std::size_t>(bits / 32);
+    const int part = bits % 32;
+    if (whole >= size_) {
+      *this = Natural{};
+      return;
+    }
+    for (std::size_t i = 0; i + whole < size_; ++i) {
+      std::uint64_t wide = limbs_[i + whole];
+      if (i + whole + 1 < size_) wide |= std::uint64_t{limbs_[i + whole + 1]} << 32;
+      limbs_[i] = static_cast<std::uint32_t>(wide >> part);
+    }
+    for (std::size_t i = size_ - whole; i < size_; ++i) limbs_[i] = 0;
+    size_ -= whole;
+    trim();
+  }
+
+  // Divides by the divisor and returns the remainder.
+  std::uint32_t divide(std::uint32_t divisor) {
+    std::uint64_t rest = 0;
+    for (std::size_t i = size_; i-- > 0;) {
+      const std::uint64_t wide = rest << 32 | limbs_[i];
+      limbs_[i] = static_cast<std::uint32_t>(wide / divisor);
+      rest = wide % divisor;
+    }
+    trim();
+    return static_cast<std::uint32_t>(rest);
+  }
+
+  // Floor of the number over 10^k.
+  void divide_pow10(int k) {
+    for (; k >= 9; k -= 9) static_cast<void>(divide(1'000'000'000));
+    static_cast<void>(divide(POW10[static_cast<std::size_t>(k)]));
+  }
+
+  void add(const Natural& other) {
+    std::uint64_t carry = 0;
+    const std::size_t size = std::max(size_, other.size_);
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint64_t sum = std::uint64_t{limbs_[i]} + other.limbs_[i] + carry;
+      limbs_[i] = static_cast<std::uint32_t>(sum);
+      carry = sum >> 32;
+    }
+    size_ = size;
+    if (carry != 0 && size_ < LIMBS) limbs_[size_++] = 1;
+  }
+
+  // The low 128 bits; the callers use it for numbers known to fit.
+  Uint128 low_bits() const {
+    Uint128 n = 0;
+    for (std::size_t i = std::min<std::size_t>(size_, 4); i-- > 0;) n = n << 32 | limbs_[i];
+    return n;
+  }
+
+  friend int compare(const Natural& a, const Natural& b) {
+    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
+    for (std::size_t i = a.size_; i-- > 0;) {
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t LIMBS = 24;
+  static constexpr std::array<std::uint32_t, 9> POW10 = {
+      1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
+
+  void trim() {
+    while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
+  }
+
+  std::array<std::uint32_t, LIMBS> limbs_{};
+  std::size_t size_ = 0;
+};
+
+// A positive value as m x 2^q, m its 40-bit significand.
+struct Binary {
+  std::uint64_t m;
+  int q;
+};
+
+Binary binary_of(Real48 value) {
+  return {value.significand(), value.exponent() - detail::UNIT_EXPONENT};
+}
+
+// Sign of (m x 2^q) - (z x 10^t), exactly.
+int compare_exact(Binary x, Natural z, int t) {
+  Natural left(x.m);
+  if (x.q >= 0) {
+    left.shift_left(x.q);
+  } else {
+    z.shift_left(-x.q);
+  }
+  if (t >= 0) {
+    z.multiply_pow10(t);
+  } else {
+    left.multiply_pow10(-t);
+  }
+  return compare(left, z);
+}
+
+// The nearest integer to x / 10^s, halfway cases up.
+Uint128 nearest_digits(Binary x, int s) {
+  // floor(2x / 10^s), then half of it rounded up. Floors of floors are the floor of the whole.
+  // Most shapes keep every step within 128 bits; the others take the wide number.
+  const int twice_q = x.q + 1;
+  if (s >= 0 && twice_q <= 0) {
+    if (twice_q <= -64) return 0;  // below a quarter
+    const std::uint64_t twice = x.m >> -twice_q;
+    return (twice / POWERS_OF_TEN[static_cast<std::size_t>(s)] + 1) >> 1;
+  }
+  if (s >= 0 && twice_q <= 127 - Real48::SIGNIFICAND_BITS) {
+    return ((Uint128{x.m} << twice_q) / POWERS_OF_TEN[static_cast<std::size_t>(s)] + 1) >> 1;
+  }
+  if (s < 0 && -s <= 26 && twice_q <= 0) {
+    const Uint128 scaled = Uint128{x.m} * POWERS_OF_TEN[static_cast<std::size_t>(-s)];
+    return twice_q <= -128 ? 0 : ((scaled >> -twice_q) + 1) >> 1;
+  }
+  Natural twice(x.m);
+  if (s >= 0) {
+    if (x.q + 1 >= 0) {
+      twice.shift_left(x.q + 1);
+    } else {
+      twice.shift_right(-(x.q + 1));
+    }
+    twice.divide_pow10(s);
+  } else {
+    twice.multiply_pow10(-s);
+    if (x.q + 1 >= 0) {
+      twice.shift_left(x.q + 1);
+    } else {
+      twice.shift_right(-(x.q + 1));
+    }
+  }
+  return (twice.low_bits() + 1) >> 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reader's arithmetic, step for step, on a numeral given by its digits and its scale.
+
+constexpr int DEEP_SCALE = -36;
+constexpr int MIN_SCALE = -74;
+constexpr int MAX_SCALE = MAX_POW10;
+constexpr int MAX_EXPLICIT_EXPONENT = 63;
+constexpr int MAX_FRACTION_DIGITS = static_cast<int>(SHORTEST_CHARS_CAPACITY) - 1;
+
+constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
+
+// Digits past the fourteenth never change what the reader accumulates: from there on ten times
+// the value is at least 2^44, where a digit lies 41 places or more below it and the addition drops
+// it whole. A numeral's value is that of its first fourteen digits, the key, followed by one
+// multiplication by ten for each further digit.
+constexpr int KEY_DIGITS = 14;
+
+// The digits of n, 1 for zero, at most 39. From the bit length: 1233 / 4096 is just below log10(2),
+// so the estimate is the count or one less.
+int digit_count(Uint128 n) {
+  const auto high = static_cast<std::uint64_t>(n >> 64);
+  const int bits = high != 0 ? 128 - std::countl_zero(high)
+                             : 64 - std::countl_zero(static_cast<std::uint64_t>(n));
+  int count = std::max(1, bits * 1233 >> 12);
+  if (count < 39 && n >= POWERS_OF_TEN[static_cast<std::size_t>(count)]) ++count;
+  return count;
+}
+
+Real48 exact_real(std::uint64_t n) {
+  return n == 0 ? Real48{} : detail::exact_integer(false, n);
+}
+
+// The reader's step for one digit: ten times the value, then the digit added.
+Real48 append_digit(Real48 value, std::uint32_t digit) {
+  return real_add(real_times_ten(value).value, real_from_integer(static_cast<std::int32_t>(digit)))
+      .value;
+}
+
+// What the reader accumulates from the digits of a key of at most 14 digits: exact below 2^40,
+// then one rounded step per digit. No overflow: 10^14 is far below the largest value.
+Real48 key_value(std::uint64_t key) {
+  if (key < EXACT_LIMIT) return exact_real(key);
+  std::uint64_t prefix = key;
+  int rounded_digits = 0;
+  while (prefix >= EXACT_LIMIT) {
+    prefix /= 10;
+    ++rounded_digits;
+  }
+  Real48 value = exact_real(prefix);
+  std::uint64_t divisor = rounded_digits == 2 ? 10 : 1;
+  for (; rounded_digits > 0; --rounded_digits, divisor /= 10) {
+    value = append_digit(value, static_cast<std::uint32_t>(key / divisor % 10));
+  }
+  return value;
+}
+
+// A value the reader can reach, or a failure, which orders above every value.
+struct Reached {
+  bool ok;
+  Real48 value;
+};
+
+int order(Reached r, Real48 target) {
+  if (!r.ok) return 1;
+  const std::strong_ordering c = real_compare(r.value, target);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// The final scaling, with the reader's division by 10^36 first for the deepest scales.
+Reached scaled(Real48 accumulated, int scale) {
+  if (scale < DEEP_SCALE) {
+    accumulated = real_scale_pow10(accumulated, DEEP_SCALE).value;
+    scale -= DEEP_SCALE;
+  }
+  const ScaledReal result = real_scale_pow10(accumulated, scale);
+  return {result.ok, result.value};
+}
+
+// `count` multiplications by ten, as the digits after the key give them.
+Reached times_ten_repeated(Real48 value, int count) {
+  for (int i = 0; i < count; ++i) {
+    const RealResult next = real_times_ten(value);
+    if (next.overflow) return {false, Real48{}};
+    value = next.value;
+  }
+  return {true, value};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Neighbours among positive values.
+
+constexpr Real48 LARGEST = Real48::from_fields(false, Real48::MAX_EXPONENT, EXACT_LIMIT - 1);
+constexpr Real48 SMALLEST = Real48::from_fields(false, 1, Real48::LEADING_BIT);
+
+Real48 next_up(Real48 a) {
+  if (a.is_zero()) return SMALLEST;
+  const std::uint64_t m = a.significand() + 1;
+  if (m == EXACT_LIMIT) return Real48::from_fields(false, a.exponent() + 1, Real48::LEADING_BIT);
+  return Real48::from_fields(false, a.exponent(), m);
+}
+
+Real48 next_down(Real48 a) {
+  if (a == SMALLEST) return Real48{};
+  const std::uint64_t m = a.significand();
+  if (m == Real48::LEADING_BIT)
+    return Real48::from_fields(false, a.exponent() - 1, EXACT_LIMIT - 1);
+  return Real48::from_fields(false, a.exponent(), m - 1);
+}
+
+// The positive values that a monotone step maps into [lo, hi]: an interval, found by walking from
+// a nearby start. The walks are short because the start is within a few units of the answer; the
+// bound only keeps a wrong start from running long.
+struct Interval {
+  bool empty;
+  Real48 lo;
+  Real48 hi;
+};
+
+constexpr Interval NO_VALUES{true, Real48{}, Real48{}};
+constexpr int WALK_LIMIT = 64;
+
+template <class Step>
+Interval preimage(Step step, Real48 start, Real48 lo, Real48 hi) {
+  // The least value that the step takes to lo or above.
+  Real48 a = start.is_zero() ? SMALLEST : start;
+  int walked = 0;
+  if (order(step(a), lo) < 0) {
+    do {
+      if (a == LARGEST || ++walked > WALK_LIMIT) return NO_VALUES;
+      a = next_up(a);
+    } while (order(step(a), lo) < 0);
+  } else {
+    while (a != SMALLEST && order(step(next_down(a)), lo) >= 0) {
+      if (++walked > WALK_LIMIT) return NO_VALUES;
+      a = next_down(a);
+    }
+  }
+  if (order(step(a), hi) > 0) return NO_VALUES;
+  Real48 b = a;
+  for (walked = 0; b != LARGEST && order(step(next_up(b)), hi) <= 0; b = next_up(b)) {
+    if (++walked > WALK_LIMIT) break;
+  }
+  return {false, a, b};
+}
+
+// Whether a whole number lies within a few units of the value. What the reader accumulates is
+// always a whole number, and the interval sought lies within a few units of its start, so below
+// 2^40 most scales are ruled out here without a walk.
+bool near_whole_number(Real48 a) {
+  constexpr std::uint64_t NEAR = 16;
+  const int fraction_bits = detail::UNIT_EXPONENT - a.exponent();
+  if (fraction_bits <= 0) return true;
+  if (fraction_bits >= 64) return false;
+  const std::uint64_t one = std::uint64_t{1} << fraction_bits;
+  const std::uint64_t fraction = a.significand() & (one - 1);
+  return std::min(fraction, one - fraction) <= NEAR;
+}
+
+// The whole numbers that the final scaling takes to the target, with the values around them.
+
+Interval accumulated_for(Real48 target, int scale) {
+  // Undoing the scaling with the opposite one lands within a few units of the answer.
+  ScaledReal start{true, target};
+  int undo = -scale;
+  if (undo > MAX_POW10) {
+    start = real_scale_pow10(target, -DEEP_SCALE);
+    undo += DEEP_SCALE;
+  }
+  if (start.ok) start = real_scale_pow10(start.value, undo);
+  if (start.ok && !near_whole_number(start.value)) return NO_VALUES;
+  return preimage([scale](Real48 a) { return scaled(a, scale); }, start.ok ? start.value : LARGEST,
+                  target, target);
+}
+
+// The values that `count` multiplications by ten take into the interval.
+Interval before_tens(Interval after, int count) {
+  const ScaledReal start = real_scale_pow10(after.lo, -count);
+  return preimage([count](Real48 b) { return times_ten_repeated(b, count); }, start.value, after.lo,
+                  after.hi);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The integer part of a value at or above 1, and its ceiling.
+
+Uint128 floor_integer(Real48 a) {
+  const int shift = a.exponent() - detail::UNIT_EXPONENT;
+  if (shift >= 0) return Uint128{a.significand()} << shift;
+  if (shift <= -Real48::SIGNIFICAND_BITS) return 0;
+  return a.significand() >> -shift;
+}
+
+Uint128 ceil_integer(Real48 a) {
+  const int shift = a.exponent() - detail::UNIT_EXPONENT;
+  if (shift >= 0) return Uint128{a.significand()} << shift;
+  if (shift <= -Real48::SIGNIFICAND_BITS) return 1;
+  const std::uint64_t mask = (std::uint64_t{1} << -shift) - 1;
+  return (a.significand() >> -shift) + ((a.significand() & mask) != 0 ? 1 : 0);
+}
+
+// One unit in the last place of a value at or above 2^40, as an integer.
+std::uint64_t unit_of(Real48 a) {
+  return std::uint64_t{1} << std::max(0, a.exponent() - detail::UNIT_EXPONENT);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout: where the point and the exponent go for a numeral of n digits and scale s.
+
+int exponent_length(int e) {
+  if (e == 0) return 0;
+  const int magnitude = e < 0 ? -e : e;
+  return 1 + (e < 0 ? 1 : 0) + (magnitude >= 10 ? 2 : 1);
+}
+
+struct Layout {
+  int length;  // without the sign; above the capacity when there is none
+  int fraction_digits;
+};
+
+constexpr int NO_LAYOUT = 1000;
+
+// The shortest layout; of equal ones that without an exponent. The reader reads all of them
+// alike: the digits feed one value and only the scale E - F counts.
+Layout layout_of(int n, int s) {
+  Layout best{NO_LAYOUT, 0};
+  const auto consider = [&best, n, s](int f) {
+    const int e = s + f;
+    if (e < -MAX_EXPLICIT_EXPONENT || e > MAX_EXPLICIT_EXPONENT) return;
+    const int digits_and_point = f == 0 ? n : f < n ? n + 1 : 1 + f;
+    const int length = digits_and_point + exponent_length(e);
+    if (length < best.length || (length == best.length && e == 0)) best = {length, f};
+  };
+  consider(0);
+  if (s < 0) {
+    // Either the point makes the whole scale, or (below 10^-63) part of it.
+    if (-s <= MAX_FRACTION_DIGITS) consider(-s);
+    if (s < -MAX_EXPLICIT_EXPONENT) {
+      for (int f = -MAX_EXPLICIT_EXPONENT - s; f <= MAX_FRACTION_DIGITS; ++f) consider(f);
+    }
+  }
+  return best;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search.
+
+// A numeral: its digits (without leading zeros), their count and the scale.
+struct Numeral {
+  Uint128 digits;
+  int n;
+  int scale;
+  int length;  // with the sign
+};
+
+// Sign of numeral - x, exactly.
+int side_of(const Numeral& numeral, Binary x) {
+  return -compare_exact(x, Natural(numeral.digits), numeral.scale);
+}
+
+// Whether a is nearer to x than b; of two equally near, the smaller.
+bool nearer(const Numeral& a, const Numeral& b, Binary x) {
+  const int sa = side_of(a, x);
+  const int sb = side_of(b, x);
+  if (sa == 0) return true;
+  if (sb == 0) return false;
+  const int low = std::min(a.scale, b.scale);
+  Natural da(a.digits);
+  da.multiply_pow10(a.scale - low);
+  Natural db(b.digits);
+  db.multiply_pow10(b.scale - low);
+  const int ab = compare(da, db);
+  if (sa == sb) return sa > 0 ? ab <= 0 : ab > 0;
+  // On opposite sides: compare 2x with a + b.
+  Natural sum = da;
+  sum.add(db);
+  const int c = compare_exact({x.m, x.q + 1}, sum, low);
+  const bool a_is_smaller = ab < 0;
+  if (c == 0) return a_is_smaller;
+  // Above the midpoint the one above x is nearer.
+  return (c > 0) == (sa > 0);
+}
+
+// The keys of `digits` digits whose accumulated value lies in the interval: the greatest at or
+// below the pivot and the least above it.
+struct Keys {
+  bool has_below = false;
+  std::uint64_t below = 0;
+  bool has_above = false;
+  std::uint64_t above = 0;
+};
+
+bool within(Real48 a, Interval span) {
+  return real_compare(a, span.lo) >= 0 && real_compare(a, span.hi) <= 0;
+}
+
+Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
+  Keys keys;
+  const auto first_key =
+      static_cast<std::uint64_t>(POWERS_OF_TEN[static_cast<std::size_t>(digits - 1)]);
+  const auto last_key =
+      static_cast<std::uint64_t>(POWERS_OF_TEN[static_cast<std::size_t>(digits)]) - 1;
+  const auto offer = [&keys, pivot](std::uint64_t key) {
+    if (key <= pivot) {
+      keys.has_below = true;
+      keys.below = key;
+    } else if (!keys.has_above) {
+      keys.has_above = true;
+      keys.above = key;
+    }
+  };
+  if (real_compare(span.hi, exact_real(EXACT_LIMIT - 1)) <= 0) {
+    // Below 2^40 the accumulated value is the key itself.
+    const Uint128 lo = std::max<Uint128>(ceil_integer(span.lo), first_key);
+    const Uint128 hi = std::min<Uint128>(floor_integer(span.hi), last_key);
+    if (lo > hi) return keys;
+    const auto lo_key = static_cast<std::uint64_t>(lo);
+    const auto hi_key = static_cast<std::uint64_t>(hi);
+    if (lo_key <= pivot) offer(std::min(hi_key, pivot));
+    if (hi_key > pivot) offer(std::max(lo_key, pivot + 1));
+    return keys;
+  }
+  // From 2^40 on the value is within a few units of the key: each rounded step errs by half a
+  // unit (one unit for 13 digits), and the first one's error goes through one more multiplication
+  // by ten (at most 2.25 units for 14 digits). Scan the keys around the interval, ten at a time:
+  // keys of one prefix share ten times its value and differ only in the digit added to it.
+  const std::uint64_t unit = unit_of(span.hi);
+  const std::uint64_t reach = (digits < KEY_DIGITS ? 1 : 3) * unit + 1;
+  const Uint128 lo_bound = floor_integer(span.lo);
+  const Uint128 hi_bound = ceil_integer(span.hi);
+  const std::uint64_t lo =
+      lo_bound > first_key + reach ? static_cast<std::uint64_t>(lo_bound) - reach : first_key;
+  const std::uint64_t hi =
+      hi_bound + reach < last_key ? static_cast<std::uint64_t>(hi_bound) + reach : last_key;
+  std::uint64_t key = lo;
+  for (; key <= hi && key < EXACT_LIMIT; ++key) {
+    if (within(exact_real(key), span)) offer(key);
+  }
+  while (key <= hi && !keys.has_above) {
+    const std::uint64_t prefix = key / 10;
+    const std::uint64_t group_end = std::min(hi, prefix * 10 + 9);
+    const Real48 tens = real_times_ten(key_value(prefix)).value;
+    // Adding a digit and rounding moves ten times the prefix by at most 9 and half a unit.
+    const Uint128 t = floor_integer(tens);
+    if (t <= hi_bound + unit && t + 9 + unit >= lo_bound) {
+      for (; key <= group_end; ++key) {
+        const Real48 value =
+            real_add(tens, real_from_integer(static_cast<std::int32_t>(key % 10))).value;
+        if (!within(value, span)) continue;
+        offer(key);
+        if (keys.has_above) break;
+      }
+    }
+    key = group_end + 1;
+  }
+  return keys;
+}
+
+// The best numeral of n digits at the given scale that reads back to x, if any.
+bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length, Numeral& found) {
+  const int key_digits = std::min(n, KEY_DIGITS);
+  const int tail = n - key_digits;
+  Interval span = accumulated;
+  if (tail > 0) {
+    span = before_tens(accumulated, tail);
+    if (span.empty) return false;
+  }
+  // The nearest numeral of this shape, and the key it starts with.
+  const Uint128 nearest = nearest_digits(x, scale);
+  const Uint128 tail_power = POWERS_OF_TEN[static_cast<std::size_t>(tail)];
+  const Uint128 nearest_key = nearest / tail_power;
+  const std::uint64_t pivot =
+      nearest_key >= POWERS_OF_TEN[static_cast<std::size_t>(key_digits)]
+          ? static_cast<std::uint64_t>(POWERS_OF_TEN[static_cast<std::size_t>(key_digits)])
+          : static_cast<std::uint64_t>(nearest_key);
+  const Keys keys = keys_in(span, key_digits, pivot);
+  if (!keys.has_below && !keys.has_above) return false;
+  // Behind a key the tail digits are free: the nearest numeral's own, or all nines below it and
+  // all zeros above it.
+  const auto numeral_of = [&](std::uint64_t key) {
+    Uint128 digits = Uint128{key} * tail_power;
+    if (key == nearest_key) {
+      digits = nearest;
+    } else if (key < nearest_key) {
+      digits += tail_power - 1;
+    }
+    return Numeral{digits, n, scale, 0};
+  };
+  Numeral best{};
+  if (keys.has_below && keys.has_above) {
+    const Numeral below = numeral_of(keys.below);
+    const Numeral above = numeral_of(keys.above);
+    best = nearer(below, above, x) ? below : above;
+  } else {
+    best = numeral_of(keys.has_below ? keys.below : keys.above);
+  }
+  best.length = length;
+  found = best;
+  return true;
+}
+
+// A lower bound of the length of any numeral at this scale: n is at least p - s + 1 when the
+// value is at least 10^p.
+int length_bound(int p, int s, int sign_length) {
+  return sign_length + layout_of(std::max(1, p - s + 1), s).length;
+}
+
+// The shortest numeral that reads back to a positive value, nearest first among equals.
+bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
+  const Binary x = binary_of(value);
+  // floor(log10(value)) is at least this: log10(2) is just above 1233 / 4096, and one less covers
+  // the rounding of negative exponents.
+  const int p = ((value.exponent() - detail::ONE_EXPONENT) * 1233 >> 12) - 1;
+  bool found = false;
+  Numeral best{0, 0, 0, NO_LAYOUT};
+  // Fewest digits first. As the scale goes down the bound grows, except that it drops by one
+  // from scale 1 to 0 (the exponent "e1" goes) and stays from 10 to 9; so once it is two above
+  // the best found nothing further down can be shorter.
+  const int top = std::min(MAX_SCALE, p + 3);
+  const int bottom = std::max(MIN_SCALE, p - 42);
+  for (int s = top; s >= bottom; --s) {
+    const int bound = length_bound(p, s, sign_length);
+    if (found && s <= p && bound >= best.length + 2) break;
+    if (bound > best.length || bound > static_cast<int>(SHORTEST_CHARS_CAPACITY)) continue;
+    const Interval accumulated = accumulated_for(value, s);
+    if (accumulated.empty || real_compare(accumulated.hi, real_from_integer(1)) < 0) continue;
+    // The digit counts whose numerals can accumulate into the interval.
+    const Uint128 lo = floor_integer(accumulated.lo);
+    const Uint128 hi = ceil_integer(accumulated.hi);
+    // The keys lie within a few units of the interval, and the tens after a key bring a relative
+    // error far below 2^-30.
+    const Uint128 margin_lo = lo / (Uint128{1} << 30) + 64;
+    const int n_lo = digit_count(lo > margin_lo ? lo - margin_lo : 1);
+    const int n_hi = std::min(39, digit_count(hi + hi / (Uint128{1} << 30) + 64));
+    for (int n = n_lo; n <= n_hi; ++n) {
+      const int length = sign_length + layout_of(n, s).length;
+      if (length > static_cast<int>(SHORTEST_CHARS_CAPACITY) || length > best.length) continue;
+      Numeral candidate{};
+      if (!best_of_shape(x, accumulated, n, s, length, candidate)) continue;
+      if (!found || candidate.length < best.length || nearer(candidate, best, x)) best = candidate;
+      found = true;
+    }
+  }
+  if (found) result = best;
+  return found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing.
+
+// The last n digits of a number below 10^39, most significant first. The wide division is slow,
+// so it is done at most twice and the rest in 64 bits.
+char* write_digits(char* out, Uint128 digits, int n) {
+  constexpr std::uint64_t CHUNK = 10'000'000'000'000'000'000u;  // 10^19
+  int i = n;
+  while (digits > UINT64_MAX || i > 19) {
+    auto low = static_cast<std::uint64_t>(digits % CHUNK);
+    digits /= CHUNK;
+    for (int k = 0; k < 19 && i > 0; ++k, low /= 10) out[--i] = static_cast<char>('0' + low % 10);
+  }
+  for (auto rest = static_cast<std::uint64_t>(digits); i > 0; rest /= 10) {
+    out[--i] = static_cast<char>('0' + rest % 10);
+  }
+  return out + n;
+}
+
+std::size_t write_numeral(const Numeral& numeral, bool negative, char* out) {
+  char* at = out;
+  if (negative) *at++ = '-';
+  const Layout layout = layout_of(numeral.n, numeral.scale);
+  const int f = layout.fraction_digits;
+  const int n = numeral.n;
+  char digits[40];
+  write_digits(digits, numeral.digits, n);
+  if (f == 0) {
+    at = std::copy(digits, digits + n, at);
+  } else if (f < n) {
+    at = std::copy(digits, digits + (n - f), at);
+    *at++ = '.';
+    at = std::copy(digits + (n - f), digits + n, at);
+  } else {
+    *at++ = '.';
+    at = std::fill_n(at, f - n, '0');
+    at = std::copy(digits, digits + n, at);
+  }
+  const int e = numeral.scale + f;
+  if (e != 0) {
+    *at++ = 'e';
+    int magnitude = e;
+    if (e < 0) {
+      *at++ = '-';
+      magnitude = -e;
+    }
+    if (magnitude >= 10) *at++ = static_cast<char>('0' + magnitude / 10);
+    *at++ = static_cast<char>('0' + magnitude % 10);
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+// The distance of b from a, both positive, in units of 2^(lower exponent - 168) times 2.
+Uint128 distance(Real48 a, Real48 b) {
+  const int low = std::min(a.exponent(), b.exponent());
+  const Uint128 va = Uint128{a.significand()} << (a.exponent() - low);
+  const Uint128 vb = Uint128{b.significand()} << (b.exponent() - low);
+  return va > vb ? va - vb : vb - va;
+}
+
+}  // namespace
+
+ShortestChars to_chars(Real48 value) {
+  ShortestChars result{};
+  if (value.is_zero()) {
+    result.chars[0] = '0';
+    result.length = 1;
+    result.round_trips = true;
+    return result;
+  }
+  const bool negative = value.is_negative();
+  const Real48 magnitude = Real48::from_fields(false, value.exponent(), value.significand());
+  const int sign_length = negative ? 1 : 0;
+  Numeral numeral{};
+  if (shortest_numeral(magnitude, sign_length, numeral)) {
+    result.length = write_numeral(numeral, negative, result.chars.data());
+    result.round_trips = true;
+    return result;
+  }
+  // The nearest values first, outward on both sides; of two equally near the smaller.
+  Real48 below = magnitude;
+  Real48 above = magnitude;
+  for (;;) {
+    const bool can_go_down = below != SMALLEST;
+    const bool can_go_up = above != LARGEST;
+    if (!can_go_down && !can_go_up) break;
+    const Real48 down = can_go_down ? next_down(below) : Real48{};
+    const Real48 up = can_go_up ? next_up(above) : Real48{};
+    const bool take_down =
+        can_go_down && (!can_go_up || distance(magnitude, down) <= distance(magnitude, up));
+    const Real48 candidate = take_down ? down : up;
+    (take_down ? below : above) = candidate;
+    if (shortest_numeral(candidate, sign_length, numeral)) {
+      result.length = write_numeral(numeral, negative, result.chars.data());
+      result.round_trips = false;
+      return result;
+    }
+  }
+  // Not reached: every whole number up to 2^40 reads back from its own digits.
+  result.chars[0] = '0';
+  result.length = 1;
+  result.round_trips = false;
+  return result;
+}
+
+ExactChars to_exact_chars(Real48 value) {
+  ExactChars result{};
+  char* at = result.chars.data();
+  if (value.is_zero()) {
+    *at = '0';
+    result.length = 1;
+    return result;
+  }
+  if (value.is_negative()) *at++ = '-';
+  const int zeros = std::countr_zero(value.significand());
+  const std::uint64_t m = value.significand() >> zeros;
+  const int q = value.exponent() - detail::UNIT_EXPONENT + zeros;
+  if (q >= 0) {
+    const Uint128 n = Uint128{m} << q;
+    at = write_digits(at, n, digit_count(n));
+    result.length = static_cast<std::size_t>(at - result.chars.data());
+    return result;
+  }
+  // m / 2^f = m x 5^f / 10^f: the digits of m x 5^f with the point f places from the right.
+  const int f = -q;
+  Natural n(m);
+  n.multiply_pow5(f);
+  char digits[EXACT_CHARS_CAPACITY];
+  int count = 0;
+  while (!n.is_zero()) {
+    std::uint32_t chunk = n.divide(1'000'000'000);
+    const bool last = n.is_zero();
+    for (int i = 0; i < 9 && (!last || chunk != 0); ++i, chunk /= 10) {
+      digits[count++] = static_cast<char>('0' + chunk % 10);
+    }
+  }
+  std::reverse(digits, digits + count);
+  if (count <= f) {
+    *at++ = '0';
+    *at++ = '.';
+    at = std::fill_n(at, f - count, '0');
+    at = std::copy(digits, digits + count, at);
+  } else {
+    at = std::copy(digits, digits + (count - f), at);
+    *at++ = '.';
+    at = std::copy(digits + (count - f), digits + count, at);
+  }
+  result.length = static_cast<std::size_t>(at - result.chars.data());
+  return result;
+}
+
+}  // namespace real48

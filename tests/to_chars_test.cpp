@@ -1,0 +1,441 @@
+// Text out: the shortest numeral that reads back, against the reader itself and against an
+// independent brute-force search; the exact expansion against exact arithmetic on big integers.
+//
+// The seed is fixed; REAL48_SEED=<number> replays another one, and every failure names it.
+
+#include "real48/to_chars.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "real48/parse_real.h"
+#include "real48/real48.h"
+#include "support/real48_reference.h"
+
+namespace {
+
+using real48::Real48;
+using testing_support::Big;
+using testing_support::Decimal;
+using testing_support::hex;
+using testing_support::make;
+using testing_support::pattern;
+using testing_support::TWO_POW_39;
+using testing_support::TWO_POW_40;
+
+// Millions in the release suite; the sanitizers make every call some times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SLOWDOWN = 2;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int SLOWDOWN = 2;
+#else
+constexpr int SLOWDOWN = 1;
+#endif
+#else
+constexpr int SLOWDOWN = 1;
+#endif
+
+std::uint64_t test_seed() {
+  if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
+  return 0x5eed4803;
+}
+
+std::optional<Real48> read(std::string_view text) {
+  const real48::ParsedReal parsed = real48::parse_real(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (!parsed.ok || parsed.left != 0) return std::nullopt;
+  return parsed.value;
+}
+
+// The digits and the scale of a numeral as to_chars writes them (decimal exponent only).
+Decimal decimal_of(std::string_view text) {
+  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+  std::string digits;
+  int fraction = 0;
+  int exponent = 0;
+  bool point = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      point = true;
+    } else if (c == 'e') {
+      exponent = std::atoi(std::string(text.substr(i + 1)).c_str());
+      break;
+    } else {
+      digits += c;
+      fraction += point ? 1 : 0;
+    }
+  }
+  return {Big::from_digits(digits), exponent - fraction};
+}
+
+// Collects failures so that a fault reports a handful of values, not a million.
+class Failures {
+ public:
+  ~Failures() { EXPECT_EQ(count_, 0) << count_ << " values failed"; }
+  template <class What>
+  void check(bool ok, What what) {
+    if (ok) return;
+    if (++count_ <= 10) ADD_FAILURE() << what();
+  }
+
+ private:
+  int count_ = 0;
+};
+
+// What every result must satisfy: it fits the reader's token, reads without a byte left, and reads
+// back to the value exactly when it says so. An unreachable value's numeral is the shortest of a
+// value that is reachable.
+void check_result(Failures& failures, Real48 value) {
+  const real48::ShortestChars result = real48::to_chars(value);
+  const std::string text(result.view());
+  const std::optional<Real48> back = read(text);
+  failures.check(result.length >= 1 && result.length <= real48::SHORTEST_CHARS_CAPACITY && back,
+                 [&] { return hex(value) + " gave \"" + text + "\", which does not read"; });
+  if (!back) return;
+  if (result.round_trips) {
+    failures.check(*back == value, [&] {
+      return hex(value) + " gave \"" + text + "\", which reads back as " + hex(*back);
+    });
+    return;
+  }
+  const real48::ShortestChars other = real48::to_chars(*back);
+  failures.check(*back != value && other.round_trips && other.view() == text, [&] {
+    return hex(value) + " is called unreachable, but \"" + text + "\" is not the numeral of " +
+           hex(*back);
+  });
+}
+
+std::vector<std::uint64_t> structured_significands() {
+  // The ends of the binade, single bits above the leading one and single holes below all ones
+  // (halfway cases of the reader's roundings), and alternating bits.
+  std::vector<std::uint64_t> significands = {TWO_POW_39,
+                                             TWO_POW_39 + 1,
+                                             TWO_POW_40 - 1,
+                                             TWO_POW_40 - 2,
+                                             TWO_POW_39 | 0x5555555555,
+                                             TWO_POW_39 | 0x2aaaaaaaaa};
+  for (const int bit : {0, 1, 7, 8, 9, 15, 16, 20, 31, 32, 37, 38}) {
+    significands.push_back(TWO_POW_39 | std::uint64_t{1} << bit);
+    significands.push_back((TWO_POW_40 - 1) ^ std::uint64_t{1} << bit);
+  }
+  return significands;
+}
+
+TEST(ToChars, KnownValues) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"00 00 00 00 00 00", "0"},
+      {"81 00 00 00 00 00", "1"},
+      {"81 00 00 00 00 80", "-1"},
+      {"80 00 00 00 00 00", ".5"},
+      {"82 00 00 00 00 e0", "-3.5"},
+      {"87 00 00 00 00 48", "100"},
+      {"8a 00 00 00 00 7a", "1e3"},  // one byte shorter than "1000"
+      {"8e 00 00 00 e4 40", "12345"},
+      {"7d cd cc cc cc 4c", ".1"},  // the reader's 0.1, not the exact tenth
+      {"a8 00 10 a5 d4 68", "1e12"},
+      {"ff b5 50 99 76 16", "1e38"},
+      {"b9 1a d3 a5 4d 5b", "1234567890125e5"},  // what the reader makes of 123456789012345678
+      {"01 ff 27 1e ab 02", "3e-39"},
+      {"9f 00 fe ff ff 7f", "2147483647"},
+      {"a0 00 00 00 00 80", "-2147483648"},
+  };
+  for (const auto& [bytes, text] : rows) {
+    const real48::ShortestChars result = real48::to_chars(pattern(bytes));
+    EXPECT_EQ(result.view(), text) << bytes;
+    EXPECT_TRUE(result.round_trips) << bytes;
+  }
+}
+
+// Patterns with exponent 0 are zero whatever their other bytes; they read back as the one zero.
+TEST(ToChars, EveryZeroPatternIsZero) {
+  for (const char* bytes : {"00 00 00 00 00 80", "00 ff ff ff ff ff", "00 01 00 00 00 00"}) {
+    const real48::ShortestChars result = real48::to_chars(pattern(bytes));
+    EXPECT_EQ(result.view(), "0") << bytes;
+    EXPECT_TRUE(result.round_trips) << bytes;
+  }
+}
+
+TEST(ToChars, StructuredValuesReadBack) {
+  Failures failures;
+  int unreachable = 0;
+  for (int e = 1; e <= 255; ++e) {
+    for (const std::uint64_t m : structured_significands()) {
+      for (const bool negative : {false, true}) {
+        const Real48 value = make(negative, e, m);
+        check_result(failures, value);
+        unreachable += real48::to_chars(value).round_trips ? 0 : 1;
+      }
+    }
+  }
+  // Unreachable values are rare; a search that gives up early would call many of them so.
+  EXPECT_LT(unreachable, 20);
+}
+
+TEST(ToChars, RandomValuesReadBack) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  Failures failures;
+  constexpr int VALUES = 2'000'000 / SLOWDOWN;
+  int unreachable = 0;
+  for (int i = 0; i < VALUES; ++i) {
+    const std::uint64_t bits = rng();
+    const Real48 value = make((bits >> 63) != 0, 1 + static_cast<int>((bits >> 40) % 255), bits);
+    check_result(failures, value);
+    unreachable += real48::to_chars(value).round_trips ? 0 : 1;
+  }
+  EXPECT_LT(unreachable, VALUES / 1000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The brute force: numerals near the value at every scale, written in every layout the reader
+// takes, each read by the reader.
+
+// The text of these digits with f of them after the point (or the point before f - n leading
+// zeros) and an exponent for the rest of the scale.
+std::string layout(const std::string& digits, int scale, int f) {
+  const int n = static_cast<int>(digits.size());
+  std::string text;
+  if (f == 0) {
+    text = digits;
+  } else if (f < n) {
+    text = digits.substr(0, static_cast<std::size_t>(n - f)) + "." +
+           digits.substr(static_cast<std::size_t>(n - f));
+  } else {
+    text = "." + std::string(static_cast<std::size_t>(f - n), '0') + digits;
+  }
+  if (scale + f != 0) text += "e" + std::to_string(scale + f);
+  return text;
+}
+
+// The shortest text of these digits at this scale, trying every place of the point that leaves
+// an exponent the reader takes. Only the count of digits matters, so the choice is remembered.
+std::string shortest_layout(const std::string& digits, int scale) {
+  static std::map<std::pair<std::size_t, int>, int> best_fraction;
+  const auto [at, added] = best_fraction.try_emplace({digits.size(), scale}, 0);
+  if (added) {
+    std::size_t best = 1000;
+    for (int f = 0; f <= 63; ++f) {
+      if (scale + f < -63 || scale + f > 63) continue;
+      const std::size_t length = layout(digits, scale, f).size();
+      if (length < best) {
+        best = length;
+        at->second = f;
+      }
+    }
+  }
+  return layout(digits, scale, at->second);
+}
+
+struct Found {
+  std::string text;
+  Decimal value;
+};
+
+// Every numeral of at most `limit` bytes near the value that reads back to it, at every scale
+// the reader takes: the integers within `window` of value / 10^s, and beyond 14 digits those
+// whose first 14 digits are within `window` of the value's, with the rest all zeros, all nines or
+// the value's own.
+std::vector<Found> numerals_near(Real48 value, std::size_t limit, int window) {
+  std::vector<Found> found;
+  const long double x = std::fabs(static_cast<long double>(real48::to_double(value)));
+  const std::string sign = value.is_negative() ? "-" : "";
+  for (int s = -74; s <= 38; ++s) {
+    const long double d = x / std::pow(10.0L, s);
+    if (d < 0.5L || d > 1e39L) continue;
+    const auto center = static_cast<testing_support::Uint128>(d + 0.5L);
+    const int n = static_cast<int>(testing_support::decimal(center).size());
+    if (sign.size() + shortest_layout(testing_support::decimal(center), s).size() > limit + 1)
+      continue;
+    testing_support::Uint128 unit = 1;
+    for (int i = 14; i < n; ++i) unit *= 10;
+    const testing_support::Uint128 key = center / unit;
+    for (int offset = -window; offset <= window; ++offset) {
+      if (offset < 0 && key < static_cast<testing_support::Uint128>(-offset) + 1) continue;
+      const testing_support::Uint128 k = key + static_cast<testing_support::Uint128>(offset);
+      std::vector<testing_support::Uint128> candidates = {k * unit};
+      if (unit > 1) candidates.push_back(k * unit + unit - 1);
+      if (offset == 0 && unit > 1) candidates.push_back(center);
+      for (const testing_support::Uint128 digits : candidates) {
+        const std::string text = sign + shortest_layout(testing_support::decimal(digits), s);
+        if (text.size() > limit) continue;
+        const std::optional<Real48> back = read(text);
+        if (back && *back == value) found.push_back({text, {Big(digits), s}});
+      }
+    }
+  }
+  return found;
+}
+
+// No numeral shorter than the result reads back, and none of the same length lies nearer.
+void check_shortest(Failures& failures, Real48 value, int window) {
+  const real48::ShortestChars result = real48::to_chars(value);
+  const std::string text(result.view());
+  const Decimal ours = decimal_of(text);
+  for (const Found& other : numerals_near(value, result.length, window)) {
+    failures.check(result.round_trips && other.text.size() >= text.size(), [&] {
+      return hex(value) + " gave \"" + text + "\", but \"" + other.text + "\" reads back";
+    });
+    if (other.text.size() == text.size()) {
+      failures.check(testing_support::compare_distance(ours, other.value, value) <= 0, [&] {
+        return hex(value) + " gave \"" + text + "\", but \"" + other.text + "\" is nearer";
+      });
+    }
+  }
+}
+
+TEST(ToChars, NoShorterOrNearerNumeralReadsBack) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  Failures failures;
+  for (int e = 1; e <= 255; e += 2) {
+    for (const std::uint64_t m : {TWO_POW_39, TWO_POW_40 - 1, TWO_POW_39 | 0x5555555555}) {
+      check_shortest(failures, make(false, e, m), 40);
+    }
+  }
+  const int values = 1500 / SLOWDOWN;
+  for (int i = 0; i < values; ++i) {
+    const std::uint64_t bits = rng();
+    check_shortest(failures,
+                   make((bits >> 63) != 0, 1 + static_cast<int>((bits >> 40) % 255), bits), 300);
+  }
+  // Short numerals: values read from a few digits, where many shorter lengths are tried.
+  for (int i = 0; i < values; ++i) {
+    const std::string text =
+        std::to_string(rng() % 100000) + "e" + std::to_string(static_cast<int>(rng() % 60) - 40);
+    if (const std::optional<Real48> value = read(text); value && !value->is_zero()) {
+      check_shortest(failures, *value, 40);
+    }
+  }
+}
+
+// Values with no numeral: the brute force finds none either, and every value nearer than the one
+// whose numeral is given is unreachable too.
+TEST(ToChars, UnreachableValuesGetTheNearestReachableOne) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  Failures failures;
+  int checked = 0;
+  for (int i = 0; i < 4'000'000 / SLOWDOWN && checked < 40 / SLOWDOWN + 1; ++i) {
+    const std::uint64_t bits = rng();
+    const Real48 value = make(false, 1 + static_cast<int>((bits >> 40) % 255), bits);
+    const real48::ShortestChars result = real48::to_chars(value);
+    if (result.round_trips) continue;
+    ++checked;
+    failures.check(numerals_near(value, real48::SHORTEST_CHARS_CAPACITY, 300).empty(), [&] {
+      return hex(value) + " is called unreachable, but the brute force reads it back";
+    });
+    const Real48 back = *read(result.view());
+    const testing_support::Fields v = testing_support::fields_of(value);
+    const testing_support::Fields b = testing_support::fields_of(back);
+    // Walk from the value towards the one given; everything strictly between is unreachable, and
+    // so is everything as near on the other side.
+    const bool up = real48::real_compare(back, value) > 0;
+    testing_support::Fields f = v;
+    int steps = 0;
+    for (;;) {
+      if (up) {
+        f = testing_support::fields_of(testing_support::one_unit_above(make(false, f.e, f.m)));
+      } else {
+        f = f.m == TWO_POW_39 ? testing_support::Fields{false, f.e - 1, TWO_POW_40 - 1}
+                              : testing_support::Fields{false, f.e, f.m - 1};
+      }
+      if (f.e == b.e && f.m == b.m) break;
+      ++steps;
+      failures.check(!real48::to_chars(make(false, f.e, f.m)).round_trips, [&] {
+        return hex(value) + " got the numeral of " + hex(back) + ", but " +
+               hex(make(false, f.e, f.m)) + " lies nearer and reads back";
+      });
+    }
+    EXPECT_LT(steps, 1000);
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The exact expansion.
+
+TEST(ToExactChars, KnownValues) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"00 00 00 00 00 00", "0"},
+      {"00 ff 00 00 00 80", "0"},
+      {"81 00 00 00 00 80", "-1"},
+      {"80 00 00 00 00 00", "0.5"},
+      {"82 00 00 00 00 e0", "-3.5"},
+      {"7d cd cc cc cc 4c", "0.1000000000000227373675443232059478759765625"},
+      {"59 00 00 00 00 00", "0.0000000000009094947017729282379150390625"},  // 2^-40
+      {"ff ff ff ff ff 7f", "170141183460314489226776631181521715200"},
+      {"a8 00 10 a5 d4 68", "1000000000000"},
+  };
+  for (const auto& [bytes, text] : rows) {
+    EXPECT_EQ(real48::to_exact_chars(pattern(bytes)).view(), text) << bytes;
+  }
+}
+
+// The digits of an exact expansion, read back as a decimal: the integer part without leading zeros
+// (one "0" below 1), the fraction without trailing zeros.
+std::optional<Decimal> exact_decimal(std::string_view text) {
+  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  const std::string_view integer = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+  if (integer.empty() || (integer.size() > 1 && integer[0] == '0')) return std::nullopt;
+  if (point != std::string_view::npos && (fraction.empty() || fraction.back() == '0')) {
+    return std::nullopt;
+  }
+  for (const std::string_view part : {integer, fraction}) {
+    for (const char c : part) {
+      if (c < '0' || c > '9') return std::nullopt;
+    }
+  }
+  return Decimal{Big::from_digits(std::string(integer) + std::string(fraction)),
+                 -static_cast<int>(fraction.size())};
+}
+
+void check_exact(Failures& failures, Real48 value, std::size_t& longest) {
+  const real48::ExactChars result = real48::to_exact_chars(value);
+  const std::string text(result.view());
+  longest = std::max(longest, text.size());
+  const std::optional<Decimal> decimal = exact_decimal(text);
+  failures.check(decimal && (text[0] == '-') == value.is_negative() &&
+                     testing_support::compare_with(*decimal, value) == 0,
+                 [&] { return hex(value) + " expanded as \"" + text + "\""; });
+}
+
+TEST(ToExactChars, EqualsTheValueDigitForDigit) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  Failures failures;
+  std::size_t longest = 0;
+  for (int e = 1; e <= 255; ++e) {
+    for (const std::uint64_t m : structured_significands()) {
+      check_exact(failures, make(true, e, m), longest);
+    }
+  }
+  for (int i = 0; i < 100'000 / SLOWDOWN; ++i) {
+    const std::uint64_t bits = rng();
+    check_exact(failures, make((bits >> 63) != 0, 1 + static_cast<int>((bits >> 40) % 255), bits),
+                longest);
+  }
+  // The smallest exponent with an odd significand and a sign is the longest expansion.
+  EXPECT_EQ(longest, real48::EXACT_CHARS_CAPACITY);
+}
+
+}  // namespace
