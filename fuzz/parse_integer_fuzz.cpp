@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "console/parse_integer.h"
+#include "numerals/numerals.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ std::optional<Reference> reference_conversion(std::span<const std::uint8_t> text
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> text(data, size);
-  const console::ParsedInteger parsed = console::parse_integer(text);
+  const numerals::ParsedInteger parsed = numerals::parse_integer(text);
   const std::optional<Reference> expected = reference_conversion(text);
   if (parsed.ok != expected.has_value()) std::abort();
   if (parsed.ok) {

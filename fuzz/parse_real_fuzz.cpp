@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "programs/read_real.h"
 #include "real48/parse_real.h"
-#include "real48/read_real.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ ParsedReal parse_with(std::uint8_t sign, std::span<const std::uint8_t> rest) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A token never holds more than the reader's limit.
-  const std::span<const std::uint8_t> text(data, std::min(size, real48::REAL_TOKEN_LIMIT));
+  const std::span<const std::uint8_t> text(data, std::min(size, programs::REAL_TOKEN_LIMIT));
   check_valid(real48::parse_real(text), text.size());
 
   const std::span<const std::uint8_t> rest = text.first(std::min<std::size_t>(text.size(), 63));

@@ -3,12 +3,12 @@
 #include <bit>
 #include <cstring>
 
-#include "console/parse_integer.h"
+#include "numerals/numerals.h"
+#include "real48/detail/working.h"
 
 namespace real48 {
 namespace {
 
-constexpr int MAX_EXPLICIT_EXPONENT = 63;
 // Scales from -74 to -37 take a division by 10^36 first, which brings them into range.
 constexpr int DEEP_SCALE = -36;
 
@@ -29,11 +29,6 @@ constexpr ParsedReal failure() {
   return {false, Real48{}, 0};
 }
 
-// The digit's value, or 10 or more for any other byte: the subtraction wraps below '0'.
-constexpr std::uint32_t digit_value(std::uint8_t byte) {
-  return static_cast<std::uint32_t>(byte) - '0';
-}
-
 // The value of the digits read so far, exactly as the sequence
 //   value := real_add(real_times_ten(value), real_from_integer(digit))
 // leaves it. While that value is an integer below 2^40 each step of the sequence is exact (ten
@@ -42,43 +37,40 @@ constexpr std::uint32_t digit_value(std::uint8_t byte) {
 // operations round, on the unpacked value. Most numerals never leave the integer.
 class DigitValue {
  public:
-  // Takes the digits from `pos` on and leaves `pos` at the first other byte. False when the value
-  // would pass the largest real.
-  bool read(std::span<const std::uint8_t> text, std::size_t& pos) {
-    const std::size_t length = text.size();
+  // Takes every byte of `digits`, each a decimal digit. False when the value would pass the
+  // largest real.
+  bool read(std::span<const std::uint8_t> digits) {
+    const std::size_t length = digits.size();
+    std::size_t pos = 0;
     if (!rounded_) {
       // Eight digits at once give the same integer as eight steps, since every value on the way
       // lies below the last one and so below 2^40 as well.
       while (length - pos >= 8 && small_ <= LARGEST_BEFORE_EIGHT_DIGITS) {
-        const std::uint64_t bytes = eight_bytes(text.data() + pos);
-        if (!are_eight_digits(bytes)) break;
-        const std::uint64_t next = small_ * 100'000'000 + eight_digits_value(bytes);
+        const std::uint64_t next = small_ * 100'000'000 + eight_digits_value(digits.data() + pos);
         if (next >= EXACT_LIMIT) break;
         small_ = next;
         pos += 8;
       }
       for (;; ++pos) {
         if (pos == length) return true;
-        const std::uint32_t digit = digit_value(text[pos]);
-        if (digit > 9) return true;
-        const std::uint64_t next = small_ * 10 + digit;
+        const std::uint64_t next = small_ * 10 + digit_value(digits[pos]);
         if (next >= EXACT_LIMIT) break;
         small_ = next;
       }
-      const Real48 exact = exact_real(small_);
-      m_ = exact.significand();
-      e_ = exact.exponent();
+      const detail::Rounded exact = detail::exact_integer(small_);
+      m_ = exact.significand;
+      e_ = exact.e;
       rounded_ = true;
     }
-    std::uint32_t digit = 0;
-    for (; pos < length && (digit = digit_value(text[pos])) <= 9; ++pos) {
-      if (!append_rounded(digit)) return false;
+    for (; pos < length; ++pos) {
+      if (!append_rounded(digit_value(digits[pos]))) return false;
     }
     return true;
   }
 
   Real48 value() const {
-    return rounded_ ? Real48::from_fields(false, e_, m_) : exact_real(small_);
+    if (!rounded_) return small_ == 0 ? Real48{} : packed(detail::exact_integer(small_));
+    return Real48::from_fields(false, e_, m_);
   }
 
  private:
@@ -86,26 +78,18 @@ class DigitValue {
   // Up to this value 10^8 times it plus eight digits stays far inside 64 bits.
   static constexpr std::uint64_t LARGEST_BEFORE_EIGHT_DIGITS = EXACT_LIMIT / 100'000'000;
 
-  // The first byte in the lowest eight bits, whatever the machine's byte order.
-  static std::uint64_t eight_bytes(const std::uint8_t* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
+  static constexpr std::uint32_t digit_value(std::uint8_t byte) {
+    return static_cast<std::uint32_t>(byte) - '0';
   }
 
-  // Every byte is 0x30 to 0x39: its high nibble is 3, and adding 6 leaves it 3.
-  static constexpr bool are_eight_digits(std::uint64_t bytes) {
-    constexpr std::uint64_t HIGH_NIBBLES = 0xF0F0'F0F0'F0F0'F0F0;
-    constexpr std::uint64_t SIXES = 0x0606'0606'0606'0606;
-    constexpr std::uint64_t THREES = 0x3333'3333'3333'3333;
-    return ((bytes & HIGH_NIBBLES) | ((bytes + SIXES) & HIGH_NIBBLES) >> 4) == THREES;
-  }
-
-  // The eight digits' value, the first byte the most significant digit: neighbouring digits are
-  // joined into pairs, pairs into fours, fours into the eight, each with one multiplication.
-  static constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
-    std::uint64_t v = bytes - 0x3030'3030'3030'3030;
+  // The value of eight digit bytes, the first byte the most significant digit: neighbouring digits
+  // are joined into pairs, pairs into fours, fours into the eight, each with one multiplication.
+  static std::uint32_t eight_digits_value(const std::uint8_t* bytes) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, bytes, sizeof v);
+    // The first byte in the lowest eight bits, whatever the machine's byte order.
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    v -= 0x3030'3030'3030'3030;
     v = v * 10 + (v >> 8);
     constexpr std::uint64_t PAIR_MASK = 0x0000'00FF'0000'00FF;
     constexpr std::uint64_t FOURS_LOW = 100 + (std::uint64_t{1'000'000} << 32);
@@ -114,29 +98,24 @@ class DigitValue {
     return static_cast<std::uint32_t>(v);
   }
 
-  // n below 2^40, packed exactly as real_from_integer packs its magnitudes.
-  static constexpr Real48 exact_real(std::uint64_t n) {
-    return n == 0 ? Real48{} : detail::exact_integer(false, n);
+  static constexpr Real48 packed(detail::Rounded exact) {
+    return Real48::from_fields(false, exact.e, exact.significand);
   }
 
-  // real_add(real_times_ten(v), real_from_integer(digit)) on the unpacked value, step for step as
-  // the two operations take it. The value is at least 2^36 here (it left the integer from 2^40 / 10
-  // on) and only grows, so ten times it is at least 2^39, exponent 168 or more: the digit, of
-  // exponent 129 to 132, is always the operand of the smaller exponent, at a distance of at least
-  // 36, and both operands are positive.
+  // real_add(real_times_ten(v), real_from_integer(digit)) on the unpacked value, through the same
+  // steps as the two operations. The value is at least 2^36 here (it left the integer from
+  // 2^40 / 10 on) and only grows, so ten times it is at least 2^39, exponent 168 or more: the
+  // digit, of exponent 129 to 132, is always the operand of the smaller exponent, at a distance
+  // of at least 36, and both operands are positive.
   bool append_rounded(std::uint32_t digit) {
     using namespace detail;
-    const std::uint64_t w = m_ << GUARD_BITS;
-    Rounded r = round_guard_byte(carry_normalised({w + w / 4, e_}));
-    r.e += 3;
+    Rounded r = times_ten_rounded(m_, e_);
     if (r.e > Real48::MAX_EXPONENT) return false;
     if (digit != 0) {
-      const int k = static_cast<int>(std::bit_width(digit));
-      const int distance = r.e - (128 + k);
+      const Rounded d = exact_integer(digit);
+      const int distance = r.e - d.e;
       if (distance < ADD_DROP_DISTANCE) {
-        const std::uint64_t w_digit = shifted_right_dropping_bits(
-            std::uint64_t{digit} << (Real48::SIGNIFICAND_BITS + GUARD_BITS - k), distance);
-        r = round_guard_byte(carry_normalised({(r.significand << GUARD_BITS) + w_digit, r.e}));
+        r = same_sign_sum_rounded(d.significand, distance, r.significand, r.e);
         if (r.e > Real48::MAX_EXPONENT) return false;
       }
     }
@@ -167,44 +146,19 @@ ScaledReal real_scale_pow10(Real48 value, int k) {
 }
 
 ParsedReal parse_real(std::span<const std::uint8_t> text) {
-  const std::size_t length = text.size();
-  if (length == 0) return failure();
-
-  const std::uint8_t first = text[0];
-  std::size_t pos = (first == ' ' || first == '+' || first == '-') ? 1 : 0;
+  const numerals::RealNumeral numeral = numerals::scan_real_numeral(text);
+  if (!numeral.ok) return failure();
 
   // Integer and fraction digits alike feed the one value; only the count of fraction digits
   // remembers where the point was.
   DigitValue digits;
-
-  const std::size_t integer_start = pos;
-  if (!digits.read(text, pos)) return failure();
-  const bool has_integer_digits = pos > integer_start;
-
-  std::size_t fraction_digits = 0;
-  if (pos < length && text[pos] == '.') {
-    const std::size_t fraction_start = ++pos;
-    if (!digits.read(text, pos)) return failure();
-    fraction_digits = pos - fraction_start;
-  } else if (!has_integer_digits) {
-    return failure();
-  }
-
-  std::int32_t exponent = 0;
-  std::size_t left = length - pos;
-  if (pos < length && (text[pos] == 'E' || text[pos] == 'e')) {
-    const console::ParsedInteger parsed = console::parse_integer(text.subspan(pos + 1));
-    if (!parsed.ok) return failure();
-    if (parsed.value < -MAX_EXPLICIT_EXPONENT || parsed.value > MAX_EXPLICIT_EXPONENT) {
-      return failure();
-    }
-    exponent = parsed.value;
-    left = parsed.left;
-  }
+  if (!digits.read(numeral.integer_digits)) return failure();
+  if (!digits.read(numeral.fraction_digits)) return failure();
 
   // A 64-byte token keeps the scale within -122..63; longer text may count more fraction digits
   // than an int holds, hence the wide type until the range test.
-  std::int64_t scale = std::int64_t{exponent} - static_cast<std::int64_t>(fraction_digits);
+  std::int64_t scale =
+      std::int64_t{numeral.exponent} - static_cast<std::int64_t>(numeral.fraction_digits.size());
   Real48 value = digits.value();
   if (scale < DEEP_SCALE) {
     const ScaledReal deep = real_scale_pow10(value, DEEP_SCALE);
@@ -217,9 +171,9 @@ ParsedReal parse_real(std::span<const std::uint8_t> text) {
   if (!scaled.ok) return failure();
   value = scaled.value;
 
-  if (value.is_zero()) return {true, Real48{}, left};
-  if (first == '-') value = value.with_sign_bit();
-  return {true, value, left};
+  if (value.is_zero()) return {true, Real48{}, numeral.left};
+  if (numeral.negative) value = value.with_sign_bit();
+  return {true, value, numeral.left};
 }
 
 }  // namespace real48

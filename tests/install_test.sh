@@ -47,12 +47,16 @@ for program in "${programs[@]}"; do
     fail "${pages[0]} is not the manual page of $program"
 done
 
-# Only the library's own header is installed: the reader of console text stays with the programs.
-[[ -f $prefix/include/real48/real48.h ]] || fail "real48/real48.h is not installed"
-others=$(find "$prefix/include" -type f ! -name real48.h)
+# Only the library's own headers are installed, all under real48/: the reader of console text
+# stays with the programs, and the numeral syntax comes as the text conversions' archive only.
+for header in real48.h value.h operations.h double.h parse_real.h; do
+  [[ -f $prefix/include/real48/$header ]] || fail "real48/$header is not installed"
+done
+others=$(find "$prefix/include" -type f ! -path "$prefix/include/real48/*")
 [[ -z $others ]] || fail "headers that are not the library's are installed: $others"
 
-# A program of another project, built against the installed package only.
+# A program of another project, built against the installed package only: it reads numerals,
+# computes with them and prints the result.
 mkdir "$work/consumer"
 cat >"$work/consumer/CMakeLists.txt" <<'EOF'
 cmake_minimum_required(VERSION 3.25)
@@ -60,29 +64,39 @@ project(tenth CXX)
 find_package(real48 1 REQUIRED)
 # A shared library of theirs built on it, as a plug-in reading old data would be.
 add_library(tenth_value SHARED tenth_value.cpp)
-target_link_libraries(tenth_value PRIVATE real48::real48)
+target_link_libraries(tenth_value PRIVATE real48::text)
 add_executable(tenth tenth.cpp)
 target_link_libraries(tenth PRIVATE real48::real48 tenth_value)
 EOF
 cat >"$work/consumer/tenth_value.cpp" <<'EOF'
-#include <real48/real48.h>
+#include <real48/parse_real.h>
 
-// to_double lives in the library itself, so this also proves that it was linked.
-double tenth_value(real48::Real48 tenth) { return real48::to_double(tenth); }
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// The reader lives in the library itself, so this also proves that it was linked.
+real48::Real48 read_numeral(std::string_view text) {
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
+  const real48::ParsedReal parsed = real48::parse_real(bytes);
+  return parsed.ok && parsed.left == 0 ? parsed.value : real48::Real48{};
+}
 EOF
 cat >"$work/consumer/tenth.cpp" <<'EOF'
 #include <real48/real48.h>
 
 #include <cstdio>
+#include <string_view>
 
-double tenth_value(real48::Real48 tenth);
+real48::Real48 read_numeral(std::string_view text);
 
 int main() {
-  const real48::RealResult tenth =
-      real48::real_div(real48::real_from_integer(1), real48::real_from_integer(10));
-  if (tenth.overflow) return 1;
+  const real48::RealResult tenth = real48::real_div(read_numeral("1"), real48::real_from_integer(10));
+  const real48::RealResult sum = real48::real_add(tenth.value, read_numeral("-1e-1"));
+  if (tenth.overflow || sum.overflow || !(read_numeral("0.1") == tenth.value)) return 1;
   for (const auto byte : tenth.value.bytes()) std::printf("%02x ", byte);
-  std::printf("%.15g\n", tenth_value(tenth.value));
+  std::printf("%.15g %g\n", real48::to_double(tenth.value), real48::to_double(sum.value));
 }
 EOF
 cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_BUILD_TYPE=Release \
@@ -91,7 +105,7 @@ cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_BUILD_TYPE=Release \
   cmake --build "$work/consumer/build" >>"$work/consumer.log" 2>&1 ||
   { cat "$work/consumer.log" >&2; fail "a project using find_package(real48) did not build"; }
 output=$("$work/consumer/build/tenth")
-[[ $output == '7d cd cc cc cc 4c 0.100000000000023' ]] ||
-  fail "1/10 through the installed library gave '$output'"
+[[ $output == '7d cd cc cc cc 4c 0.100000000000023 0' ]] ||
+  fail "1/10 and 0.1 through the installed library gave '$output'"
 
-echo "install_test: installed ${programs[*]} with manual pages, and built a program against real48"
+echo "install_test: installed ${programs[*]} with manual pages, and built a program that reads, computes and prints with real48"

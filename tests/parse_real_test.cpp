@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/parse_integer.h"
+#include "numerals/numerals.h"
 #include "real48/real48.h"
 #include "support/real48_patterns.h"
 
@@ -261,7 +261,7 @@ ParsedReal literal_parse_real(std::span<const std::uint8_t> text) {
   int exponent = 0;
   std::size_t left = text.size() - pos;
   if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
-    const console::ParsedInteger parsed = console::parse_integer(text.subspan(pos + 1));
+    const numerals::ParsedInteger parsed = numerals::parse_integer(text.subspan(pos + 1));
     if (!parsed.ok || parsed.value < -63 || parsed.value > 63) return FAILURE;
     exponent = parsed.value;
     left = parsed.left;

@@ -1,6 +1,6 @@
-#include "console/parse_integer.h"
+#include "numerals/numerals.h"
 
-namespace console {
+namespace numerals {
 namespace {
 
 // Before each digit the working value is tested against 2^28: below it, value * 16 + 15 and
@@ -78,4 +78,4 @@ ParsedInteger parse_integer(std::span<const std::uint8_t> text) {
   return {true, static_cast<std::int32_t>(value), left};
 }
 
-}  // namespace console
+}  // namespace numerals
