@@ -42,16 +42,15 @@ install(FILES ${LAGTERM_MAN_PAGES}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
 
 # The library: every header under real48/ (those under real48/detail/ are its internals, which the
-# inline operations need). The numeral syntax goes along as the text conversions' own archive; none
-# of the installed headers names it. Reading from a console stream belongs to the programs.
+# inline operations need). The numeral syntax is compiled into the text conversions, and none of
+# the installed headers names it. Reading from a console stream belongs to the programs.
 if(TARGET real48)
   set(REAL48_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/real48)
   # The headers need C++20 (<bit>, <compare>, <span>); say so to every program that links them.
   target_compile_features(real48 INTERFACE cxx_std_20)
   set_target_properties(real48_text PROPERTIES EXPORT_NAME text OUTPUT_NAME real48_text)
-  set_target_properties(numerals PROPERTIES EXPORT_NAME numerals OUTPUT_NAME real48_numerals)
 
-  install(TARGETS real48 real48_text numerals EXPORT real48Targets
+  install(TARGETS real48 real48_text EXPORT real48Targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/real48/include/real48
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development FILES_MATCHING PATTERN "*.h")

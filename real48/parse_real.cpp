@@ -1,8 +1,5 @@
 #include "real48/parse_real.h"
 
-#include <bit>
-#include <cstring>
-
 #include "numerals/numerals.h"
 #include "real48/detail/working.h"
 
@@ -25,6 +22,43 @@ constexpr std::array<Real48, MAX_POW10 + 1> POWERS_OF_TEN = [] {
   return powers;
 }();
 
+// For each power from 10^1 on, the reciprocal of its significand: the divisions of the scaling
+// are by these few constants, and a product with a correction gives the same quotient bits as the
+// division, in a fraction of its time.
+constexpr std::array<std::uint64_t, MAX_POW10 + 1> POWER_RECIPROCALS = [] {
+  std::array<std::uint64_t, MAX_POW10 + 1> reciprocals{};
+  for (std::size_t k = 1; k < reciprocals.size(); ++k) {
+    const std::uint64_t m = POWERS_OF_TEN[k].significand();
+    // No power of ten past 1 has the significand of a power of two, which has no reciprocal here.
+    if (m == Real48::LEADING_BIT) throw "a power of ten with the significand of a power of two";
+    reciprocals[k] = detail::significand_reciprocal(m);
+  }
+  return reciprocals;
+}();
+
+// real_scale_pow10 for k within -38..38, where the callers in this file inline it.
+ScaledReal scaled_by_pow10(Real48 value, int k) {
+  // A multiplication by 10^0 = 1 gives back its operand bit for bit (the product's top bits are
+  // W / 2, normalised back to W, with a guard byte of zero), and a zero as the one zero.
+  if (k == 0 || value.is_zero()) return {true, value.is_zero() ? Real48{} : value};
+
+  const auto magnitude = static_cast<std::size_t>(k < 0 ? -k : k);
+  const Real48 power = POWERS_OF_TEN[magnitude];
+  if (k > 0) {
+    const RealResult product = real_mul(value, power);
+    if (product.overflow) return {false, Real48{}};
+    return {true, product.value};
+  }
+  // real_div(value, power), its quotient bits by the reciprocal; dividing by 10 or more cannot
+  // overflow.
+  const std::uint64_t reciprocal = POWER_RECIPROCALS[magnitude];
+  const RealResult quotient =
+      detail::nonzero_quotient(value, power, [reciprocal](std::uint64_t ma, std::uint64_t mb) {
+        return detail::quotient_bits_by_reciprocal(ma, mb, reciprocal);
+      });
+  return {true, quotient.value};
+}
+
 constexpr ParsedReal failure() {
   return {false, Real48{}, 0};
 }
@@ -37,23 +71,26 @@ constexpr ParsedReal failure() {
 // operations round, on the unpacked value. Most numerals never leave the integer.
 class DigitValue {
  public:
-  // Takes every byte of `digits`, each a decimal digit. False when the value would pass the
-  // largest real.
-  bool read(std::span<const std::uint8_t> digits) {
-    const std::size_t length = digits.size();
-    std::size_t pos = 0;
+  // Takes the digits from `pos` on and leaves `pos` at the first other byte. False when the value
+  // would pass the largest real.
+  bool read(std::span<const std::uint8_t> text, std::size_t& pos) {
+    const std::size_t length = text.size();
     if (!rounded_) {
       // Eight digits at once give the same integer as eight steps, since every value on the way
       // lies below the last one and so below 2^40 as well.
       while (length - pos >= 8 && small_ <= LARGEST_BEFORE_EIGHT_DIGITS) {
-        const std::uint64_t next = small_ * 100'000'000 + eight_digits_value(digits.data() + pos);
+        const std::uint64_t bytes = numerals::eight_bytes(text.data() + pos);
+        if (!numerals::are_eight_digits(bytes)) break;
+        const std::uint64_t next = small_ * 100'000'000 + eight_digits_value(bytes);
         if (next >= EXACT_LIMIT) break;
         small_ = next;
         pos += 8;
       }
       for (;; ++pos) {
         if (pos == length) return true;
-        const std::uint64_t next = small_ * 10 + digit_value(digits[pos]);
+        const std::uint32_t digit = digit_value(text[pos]);
+        if (digit > 9) return true;
+        const std::uint64_t next = small_ * 10 + digit;
         if (next >= EXACT_LIMIT) break;
         small_ = next;
       }
@@ -62,8 +99,9 @@ class DigitValue {
       e_ = exact.e;
       rounded_ = true;
     }
-    for (; pos < length; ++pos) {
-      if (!append_rounded(digit_value(digits[pos]))) return false;
+    std::uint32_t digit = 0;
+    for (; pos < length && (digit = digit_value(text[pos])) <= 9; ++pos) {
+      if (!append_rounded(digit)) return false;
     }
     return true;
   }
@@ -78,18 +116,16 @@ class DigitValue {
   // Up to this value 10^8 times it plus eight digits stays far inside 64 bits.
   static constexpr std::uint64_t LARGEST_BEFORE_EIGHT_DIGITS = EXACT_LIMIT / 100'000'000;
 
+  // The digit's value, or 10 or more for any other byte: the subtraction wraps below '0'.
   static constexpr std::uint32_t digit_value(std::uint8_t byte) {
     return static_cast<std::uint32_t>(byte) - '0';
   }
 
-  // The value of eight digit bytes, the first byte the most significant digit: neighbouring digits
-  // are joined into pairs, pairs into fours, fours into the eight, each with one multiplication.
-  static std::uint32_t eight_digits_value(const std::uint8_t* bytes) {
-    std::uint64_t v = 0;
-    std::memcpy(&v, bytes, sizeof v);
-    // The first byte in the lowest eight bits, whatever the machine's byte order.
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    v -= 0x3030'3030'3030'3030;
+  // The value of eight digits, the first byte (the lowest eight bits) the most significant digit:
+  // neighbouring digits are joined into pairs, pairs into fours, fours into the eight, each with
+  // one multiplication.
+  static constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
+    std::uint64_t v = bytes - 0x3030'3030'3030'3030;
     v = v * 10 + (v >> 8);
     constexpr std::uint64_t PAIR_MASK = 0x0000'00FF'0000'00FF;
     constexpr std::uint64_t FOURS_LOW = 100 + (std::uint64_t{1'000'000} << 32);
@@ -135,25 +171,17 @@ class DigitValue {
 
 ScaledReal real_scale_pow10(Real48 value, int k) {
   if (k < -MAX_POW10 || k > MAX_POW10) return {false, Real48{}};
-  // A multiplication by 10^0 = 1 gives back its operand bit for bit (the product's top bits are
-  // W / 2, normalised back to W, with a guard byte of zero), and a zero as the one zero.
-  if (k == 0) return {true, value.is_zero() ? Real48{} : value};
-
-  const Real48 power = POWERS_OF_TEN[static_cast<std::size_t>(k < 0 ? -k : k)];
-  const RealResult scaled = k > 0 ? real_mul(value, power) : real_div(value, power);
-  if (scaled.overflow) return {false, Real48{}};
-  return {true, scaled.value};
+  return scaled_by_pow10(value, k);
 }
 
 ParsedReal parse_real(std::span<const std::uint8_t> text) {
-  const numerals::RealNumeral numeral = numerals::scan_real_numeral(text);
-  if (!numeral.ok) return failure();
-
   // Integer and fraction digits alike feed the one value; only the count of fraction digits
   // remembers where the point was.
   DigitValue digits;
-  if (!digits.read(numeral.integer_digits)) return failure();
-  if (!digits.read(numeral.fraction_digits)) return failure();
+  const numerals::RealNumeral numeral = numerals::scan_real_numeral(
+      text,
+      [&digits](std::span<const std::uint8_t> t, std::size_t& pos) { return digits.read(t, pos); });
+  if (!numeral.ok) return failure();
 
   // A 64-byte token keeps the scale within -122..63; longer text may count more fraction digits
   // than an int holds, hence the wide type until the range test.
@@ -161,15 +189,18 @@ ParsedReal parse_real(std::span<const std::uint8_t> text) {
       std::int64_t{numeral.exponent} - static_cast<std::int64_t>(numeral.fraction_digits.size());
   Real48 value = digits.value();
   if (scale < DEEP_SCALE) {
-    const ScaledReal deep = real_scale_pow10(value, DEEP_SCALE);
+    const ScaledReal deep = scaled_by_pow10(value, DEEP_SCALE);
     if (!deep.ok) return failure();
     value = deep.value;
     scale -= DEEP_SCALE;
   }
   if (scale < -MAX_POW10 || scale > MAX_POW10) return failure();
-  const ScaledReal scaled = real_scale_pow10(value, static_cast<int>(scale));
-  if (!scaled.ok) return failure();
-  value = scaled.value;
+  // Most numerals without a point or exponent have nothing to scale (a scale of 0 changes no bit).
+  if (scale != 0) {
+    const ScaledReal scaled = scaled_by_pow10(value, static_cast<int>(scale));
+    if (!scaled.ok) return failure();
+    value = scaled.value;
+  }
 
   if (value.is_zero()) return {true, Real48{}, numeral.left};
   if (numeral.negative) value = value.with_sign_bit();

@@ -48,7 +48,7 @@ for program in "${programs[@]}"; do
 done
 
 # Only the library's own headers are installed, all under real48/: the reader of console text
-# stays with the programs, and the numeral syntax comes as the text conversions' archive only.
+# stays with the programs, and the numeral syntax is compiled into the text conversions.
 for header in real48.h value.h operations.h double.h parse_real.h; do
   [[ -f $prefix/include/real48/$header ]] || fail "real48/$header is not installed"
 done

@@ -95,15 +95,7 @@ constexpr RealResult real_div(Real48 a, Real48 b) {
   if (b.is_zero()) return {Real48{}, true};
   if (a.is_zero()) return {Real48{}, false};
 
-  const bool sign = a.is_negative() != b.is_negative();
-  const std::uint64_t ma = a.significand();
-  const std::uint64_t mb = b.significand();
-  // The quotient's top bit is set exactly when M(a) >= M(b), so the one normalising shift is known
-  // from the operands and need not wait for the division.
-  const int short_by = ma < mb ? 1 : 0;
-  const std::uint64_t w = quotient_bits(ma, mb) << (6 + short_by);
-  const int e = a.exponent() - b.exponent() + Real48::EXPONENT_BIAS - short_by;
-  return range_checked(sign, round_guard_byte({w, e}));
+  return nonzero_quotient(a, b, quotient_bits);
 }
 
 // 10 x abs(a), the nearest value, halfway cases away from zero, with the sign bit clear whatever

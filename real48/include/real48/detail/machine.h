@@ -35,4 +35,10 @@ constexpr std::uint64_t divide_wide(std::uint64_t high, std::uint64_t divisor) {
   return static_cast<std::uint64_t>((Uint128{high} << 64) / divisor);
 }
 
+// floor(2^103 / divisor) for a divisor strictly between 2^39 and 2^40, which keeps it within 64
+// bits: the reciprocal of a significand that a constant divisor is divided by as a product.
+constexpr std::uint64_t significand_reciprocal(std::uint64_t divisor) {
+  return static_cast<std::uint64_t>((Uint128{1} << 103) / divisor);
+}
+
 }  // namespace real48::detail

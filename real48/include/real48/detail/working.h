@@ -138,6 +138,33 @@ constexpr std::uint64_t quotient_bits(std::uint64_t ma, std::uint64_t mb) {
   return divide_wide(ma, mb << 23);
 }
 
+// The same quotient bits from a product with r = significand_reciprocal(mb), for a divisor used
+// often enough to be worth one. M(a) x r / 2^62 falls short of the quotient by less than
+// M(a) x 2^-62 < 2^-22, so its floor is the quotient or one below it; the remainder, exact modulo
+// 2^64 because it lies below 2 M(b) < 2^41, tells which.
+constexpr std::uint64_t quotient_bits_by_reciprocal(std::uint64_t ma, std::uint64_t mb,
+                                                    std::uint64_t r) {
+  std::uint64_t q = multiply_high(ma, r) << 2 | multiply_low(ma, r) >> 62;
+  const std::uint64_t remainder = (ma << 41) - q * mb;
+  if (remainder >= mb) ++q;
+  return q;
+}
+
+// real_div of two non-zero operands, with the quotient bits that `quotient(ma, mb)` gives: the one
+// form of its steps, whichever way the bits are found.
+template <class Quotient>
+constexpr RealResult nonzero_quotient(Real48 a, Real48 b, Quotient quotient) {
+  const bool sign = a.is_negative() != b.is_negative();
+  const std::uint64_t ma = a.significand();
+  const std::uint64_t mb = b.significand();
+  // The quotient's top bit is set exactly when M(a) >= M(b), so the one normalising shift is known
+  // from the operands and need not wait for the division.
+  const int short_by = ma < mb ? 1 : 0;
+  const std::uint64_t w = quotient(ma, mb) << (6 + short_by);
+  const int e = a.exponent() - b.exponent() + Real48::EXPONENT_BIAS - short_by;
+  return range_checked(sign, round_guard_byte({w, e}));
+}
+
 // The exponent of a magnitude whose highest set bit is bit k - 1.
 constexpr int integer_exponent(int k) {
   return Real48::EXPONENT_BIAS - 1 + k;
