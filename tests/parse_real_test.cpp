@@ -126,6 +126,28 @@ TEST(RealScalePow10, MatchesTheTableTensAndOneOperation) {
   }
 }
 
+// The divisions take their quotient bits from a reciprocal with a correction; where the correction
+// is needed or the quotient's top bit changes, at the ends of the dividend's significand and next
+// to the divisor's own, they must still be real_div's bits.
+TEST(RealScalePow10, DivisionsAtTheEdgesOfTheSignificandMatchRealDiv) {
+  constexpr std::uint64_t LEADING = Real48::LEADING_BIT;
+  for (int k = 1; k <= 38; ++k) {
+    const Real48 power = literal_scale_pow10(R(ONE), k).value;
+    const std::uint64_t mb = power.significand();
+    for (const std::uint64_t m : {LEADING, LEADING + 1, 2 * LEADING - 1, mb - 1, mb, mb + 1,
+                                  (mb + LEADING) / 2, 2 * LEADING - 2}) {
+      if (m < LEADING || m >= 2 * LEADING) continue;
+      for (const int e : {1, 129, 255}) {
+        const Real48 value = Real48::from_fields(false, e, m);
+        const real48::ScaledReal actual = real48::real_scale_pow10(value, -k);
+        const real48::ScaledReal expected = literal_scale_pow10(value, -k);
+        ASSERT_TRUE(actual.ok && expected.ok);
+        EXPECT_EQ(hex(actual.value), hex(expected.value)) << hex(value) << " / 10^" << k;
+      }
+    }
+  }
+}
+
 // A token's outcome: the bytes when the numeral fills it, FAILS, or the count of bytes left.
 struct TokenRow {
   std::string token;
