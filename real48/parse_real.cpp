@@ -36,18 +36,19 @@ constexpr std::array<std::uint64_t, MAX_POW10 + 1> POWER_RECIPROCALS = [] {
   return reciprocals;
 }();
 
-// real_scale_pow10 for k within -38..38, where the callers in this file inline it.
-ScaledReal scaled_by_pow10(Real48 value, int k) {
+// real_scale_pow10 for k within -38..38, inlined into the reader. When `ok` is false the value is
+// whatever the overflowing product left.
+[[gnu::always_inline]] inline ScaledReal scaled_by_pow10(Real48 value, int k) {
   // A multiplication by 10^0 = 1 gives back its operand bit for bit (the product's top bits are
   // W / 2, normalised back to W, with a guard byte of zero), and a zero as the one zero.
-  if (k == 0 || value.is_zero()) return {true, value.is_zero() ? Real48{} : value};
+  if (value.is_zero()) return {true, Real48{}};
+  if (k == 0) return {true, value};
 
   const auto magnitude = static_cast<std::size_t>(k < 0 ? -k : k);
   const Real48 power = POWERS_OF_TEN[magnitude];
   if (k > 0) {
     const RealResult product = real_mul(value, power);
-    if (product.overflow) return {false, Real48{}};
-    return {true, product.value};
+    return {!product.overflow, product.value};
   }
   // real_div(value, power), its quotient bits by the reciprocal; dividing by 10 or more cannot
   // overflow.
@@ -76,19 +77,26 @@ class DigitValue {
   bool read(std::span<const std::uint8_t> text, std::size_t& pos) {
     const std::size_t length = text.size();
     if (!rounded_) {
-      // Eight digits at once give the same integer as eight steps, since every value on the way
-      // lies below the last one and so below 2^40 as well.
-      while (length - pos >= 8 && small_ <= LARGEST_BEFORE_EIGHT_DIGITS) {
+      // Eight digits at once give the same integer as eight steps.
+      while (length - pos >= 8 && exact_budget_ >= 8) {
         const std::uint64_t bytes = numerals::eight_bytes(text.data() + pos);
         if (!numerals::are_eight_digits(bytes)) break;
-        const std::uint64_t next = small_ * 100'000'000 + eight_digits_value(bytes);
-        if (next >= EXACT_LIMIT) break;
-        small_ = next;
+        small_ = small_ * 100'000'000 + eight_digits_value(bytes);
+        exact_budget_ -= 8;
         pos += 8;
       }
+      const std::size_t start = pos;
+      const std::size_t untested_end = length - pos > exact_budget_ ? pos + exact_budget_ : length;
+      std::uint32_t digit = 0;
+      for (; pos < untested_end && (digit = digit_value(text[pos])) <= 9; ++pos) {
+        small_ = small_ * 10 + digit;
+      }
+      exact_budget_ -= pos - start;
+      if (pos < untested_end || pos == length) return true;
+      // Past the budget each digit is tested against 2^40.
       for (;; ++pos) {
         if (pos == length) return true;
-        const std::uint32_t digit = digit_value(text[pos]);
+        digit = digit_value(text[pos]);
         if (digit > 9) return true;
         const std::uint64_t next = small_ * 10 + digit;
         if (next >= EXACT_LIMIT) break;
@@ -113,8 +121,8 @@ class DigitValue {
 
  private:
   static constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
-  // Up to this value 10^8 times it plus eight digits stays far inside 64 bits.
-  static constexpr std::uint64_t LARGEST_BEFORE_EIGHT_DIGITS = EXACT_LIMIT / 100'000'000;
+  // Twelve digits, leading zeros among them, stay below 10^12 < 2^40: that many need no test.
+  static constexpr std::size_t EXACT_DIGITS = 12;
 
   // The digit's value, or 10 or more for any other byte: the subtraction wraps below '0'.
   static constexpr std::uint32_t digit_value(std::uint8_t byte) {
@@ -161,6 +169,8 @@ class DigitValue {
   }
 
   std::uint64_t small_ = 0;
+  // The digits that small_ can still take untested.
+  std::size_t exact_budget_ = EXACT_DIGITS;
   bool rounded_ = false;
   // Once the value has left the integer: its significand, leading bit included, and exponent.
   std::uint64_t m_ = 0;
@@ -189,18 +199,14 @@ ParsedReal parse_real(std::span<const std::uint8_t> text) {
       std::int64_t{numeral.exponent} - static_cast<std::int64_t>(numeral.fraction_digits.size());
   Real48 value = digits.value();
   if (scale < DEEP_SCALE) {
-    const ScaledReal deep = scaled_by_pow10(value, DEEP_SCALE);
-    if (!deep.ok) return failure();
-    value = deep.value;
+    // A division by 10^36 cannot fail.
+    value = scaled_by_pow10(value, DEEP_SCALE).value;
     scale -= DEEP_SCALE;
   }
   if (scale < -MAX_POW10 || scale > MAX_POW10) return failure();
-  // Most numerals without a point or exponent have nothing to scale (a scale of 0 changes no bit).
-  if (scale != 0) {
-    const ScaledReal scaled = scaled_by_pow10(value, static_cast<int>(scale));
-    if (!scaled.ok) return failure();
-    value = scaled.value;
-  }
+  const ScaledReal scaled = scaled_by_pow10(value, static_cast<int>(scale));
+  if (!scaled.ok) return failure();
+  value = scaled.value;
 
   if (value.is_zero()) return {true, Real48{}, numeral.left};
   if (numeral.negative) value = value.with_sign_bit();
