@@ -22,42 +22,37 @@ constexpr std::array<Real48, MAX_POW10 + 1> POWERS_OF_TEN = [] {
   return powers;
 }();
 
-// For each power from 10^1 on, the reciprocal of its significand: the divisions of the scaling
-// are by these few constants, and a product with a correction gives the same quotient bits as the
-// division, in a fraction of its time.
-constexpr std::array<std::uint64_t, MAX_POW10 + 1> POWER_RECIPROCALS = [] {
-  std::array<std::uint64_t, MAX_POW10 + 1> reciprocals{};
-  for (std::size_t k = 1; k < reciprocals.size(); ++k) {
+// Each power as a magnitude, with the reciprocal of its significand from 10^1 on: the divisions
+// of the scaling are by these few constants, and a product with a correction gives the same
+// quotient bits as the division, in a fraction of its time.
+struct PowerOfTen {
+  detail::Magnitude magnitude;
+  std::uint64_t reciprocal;
+};
+
+constexpr std::array<PowerOfTen, MAX_POW10 + 1> POWERS = [] {
+  std::array<PowerOfTen, MAX_POW10 + 1> powers{};
+  for (std::size_t k = 0; k < powers.size(); ++k) {
     const std::uint64_t m = POWERS_OF_TEN[k].significand();
     // No power of ten past 1 has the significand of a power of two, which has no reciprocal here.
-    if (m == Real48::LEADING_BIT) throw "a power of ten with the significand of a power of two";
-    reciprocals[k] = detail::significand_reciprocal(m);
+    if (k > 0 && m == Real48::LEADING_BIT) throw "a power of ten with a power of two's significand";
+    powers[k] = {detail::magnitude_of(POWERS_OF_TEN[k]),
+                 k > 0 ? detail::significand_reciprocal(m) : 0};
   }
-  return reciprocals;
+  return powers;
 }();
 
-// real_scale_pow10 for k within -38..38, inlined into the reader. When `ok` is false the value is
-// whatever the overflowing product left.
-[[gnu::always_inline]] inline ScaledReal scaled_by_pow10(Real48 value, int k) {
-  // A multiplication by 10^0 = 1 gives back its operand bit for bit (the product's top bits are
-  // W / 2, normalised back to W, with a guard byte of zero), and a zero as the one zero.
-  if (value.is_zero()) return {true, Real48{}};
-  if (k == 0) return {true, value};
-
-  const auto magnitude = static_cast<std::size_t>(k < 0 ? -k : k);
-  const Real48 power = POWERS_OF_TEN[magnitude];
-  if (k > 0) {
-    const RealResult product = real_mul(value, power);
-    return {!product.overflow, product.value};
-  }
-  // real_div(value, power), its quotient bits by the reciprocal; dividing by 10 or more cannot
-  // overflow.
-  const std::uint64_t reciprocal = POWER_RECIPROCALS[magnitude];
-  const RealResult quotient =
-      detail::nonzero_quotient(value, power, [reciprocal](std::uint64_t ma, std::uint64_t mb) {
-        return detail::quotient_bits_by_reciprocal(ma, mb, reciprocal);
-      });
-  return {true, quotient.value};
+// value x 10^k for a non-zero magnitude and k within -38..38 other than 0, as real_mul or real_div
+// by the power rounds it; the exponent is not tested against the range. A quotient whose exponent
+// has fallen to 0 or below stays there through a further division, as its zero would.
+[[gnu::always_inline]] inline detail::Magnitude scaled_magnitude(detail::Magnitude value, int k) {
+  const PowerOfTen& power = POWERS[static_cast<std::size_t>(k < 0 ? -k : k)];
+  if (k > 0) return detail::product_rounded(value, power.magnitude);
+  const std::uint64_t reciprocal = power.reciprocal;
+  return detail::quotient_rounded(value, power.magnitude,
+                                  [reciprocal](std::uint64_t ma, std::uint64_t mb) {
+                                    return detail::quotient_bits_by_reciprocal(ma, mb, reciprocal);
+                                  });
 }
 
 constexpr ParsedReal failure() {
@@ -102,7 +97,7 @@ class DigitValue {
         if (next >= EXACT_LIMIT) break;
         small_ = next;
       }
-      const detail::Rounded exact = detail::exact_integer(small_);
+      const detail::Magnitude exact = detail::exact_integer(small_);
       m_ = exact.significand;
       e_ = exact.e;
       rounded_ = true;
@@ -114,9 +109,12 @@ class DigitValue {
     return true;
   }
 
-  Real48 value() const {
-    if (!rounded_) return small_ == 0 ? Real48{} : packed(detail::exact_integer(small_));
-    return Real48::from_fields(false, e_, m_);
+  bool is_zero() const { return !rounded_ && small_ == 0; }
+
+  // The value when it is not zero.
+  detail::Magnitude magnitude() const {
+    if (!rounded_) return detail::exact_integer(small_);
+    return {m_, e_};
   }
 
  private:
@@ -142,10 +140,6 @@ class DigitValue {
     return static_cast<std::uint32_t>(v);
   }
 
-  static constexpr Real48 packed(detail::Rounded exact) {
-    return Real48::from_fields(false, exact.e, exact.significand);
-  }
-
   // real_add(real_times_ten(v), real_from_integer(digit)) on the unpacked value, through the same
   // steps as the two operations. The value is at least 2^36 here (it left the integer from
   // 2^40 / 10 on) and only grows, so ten times it is at least 2^39, exponent 168 or more: the
@@ -153,10 +147,10 @@ class DigitValue {
   // of at least 36, and both operands are positive.
   bool append_rounded(std::uint32_t digit) {
     using namespace detail;
-    Rounded r = times_ten_rounded(m_, e_);
+    Magnitude r = times_ten_rounded(m_, e_);
     if (r.e > Real48::MAX_EXPONENT) return false;
     if (digit != 0) {
-      const Rounded d = exact_integer(digit);
+      const Magnitude d = exact_integer(digit);
       const int distance = r.e - d.e;
       if (distance < ADD_DROP_DISTANCE) {
         r = same_sign_sum_rounded(d.significand, distance, r.significand, r.e);
@@ -181,7 +175,13 @@ class DigitValue {
 
 ScaledReal real_scale_pow10(Real48 value, int k) {
   if (k < -MAX_POW10 || k > MAX_POW10) return {false, Real48{}};
-  return scaled_by_pow10(value, k);
+  // A multiplication by 10^0 = 1 gives back its operand bit for bit (the product's top bits are
+  // W / 2, normalised back to W, with a guard byte of zero), and a zero as the one zero.
+  if (value.is_zero()) return {true, Real48{}};
+  if (k == 0) return {true, value};
+  const RealResult scaled =
+      detail::range_checked(value.is_negative(), scaled_magnitude(detail::magnitude_of(value), k));
+  return {!scaled.overflow, scaled.value};
 }
 
 ParsedReal parse_real(std::span<const std::uint8_t> text) {
@@ -194,23 +194,22 @@ ParsedReal parse_real(std::span<const std::uint8_t> text) {
   if (!numeral.ok) return failure();
 
   // A 64-byte token keeps the scale within -122..63; longer text may count more fraction digits
-  // than an int holds, hence the wide type until the range test.
-  std::int64_t scale =
-      std::int64_t{numeral.exponent} - static_cast<std::int64_t>(numeral.fraction_digits.size());
-  Real48 value = digits.value();
-  if (scale < DEEP_SCALE) {
-    // A division by 10^36 cannot fail.
-    value = scaled_by_pow10(value, DEEP_SCALE).value;
-    scale -= DEEP_SCALE;
-  }
-  if (scale < -MAX_POW10 || scale > MAX_POW10) return failure();
-  const ScaledReal scaled = scaled_by_pow10(value, static_cast<int>(scale));
-  if (!scaled.ok) return failure();
-  value = scaled.value;
+  // than an int holds, hence the wide type until the range test. Below -36 the scaling divides by
+  // 10^36 first, which cannot fail, and the rest must lie within -38..38, whatever the digits.
+  const std::int64_t scale =
+      std::int64_t{numeral.exponent} - static_cast<std::int64_t>(numeral.fraction_digits);
+  const bool deep = scale < DEEP_SCALE;
+  const std::int64_t rest = deep ? scale - DEEP_SCALE : scale;
+  if (rest < -MAX_POW10 || rest > MAX_POW10) return failure();
+  if (digits.is_zero()) return {true, Real48{}, numeral.left};
 
-  if (value.is_zero()) return {true, Real48{}, numeral.left};
-  if (numeral.negative) value = value.with_sign_bit();
-  return {true, value, numeral.left};
+  detail::Magnitude value = digits.magnitude();
+  if (deep) value = scaled_magnitude(value, DEEP_SCALE);
+  if (rest != 0) value = scaled_magnitude(value, static_cast<int>(rest));
+  if (value.e > Real48::MAX_EXPONENT) return failure();
+  // Too small for a real: zero, and never a negative one.
+  if (value.e <= 0) return {true, Real48{}, numeral.left};
+  return {true, Real48::from_fields(numeral.negative, value.e, value.significand), numeral.left};
 }
 
 }  // namespace real48

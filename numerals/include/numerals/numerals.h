@@ -36,9 +36,10 @@ inline constexpr std::int32_t MAX_REAL_EXPONENT = 63;
 struct RealNumeral {
   bool ok;
   bool negative;
-  // Every byte of both is a decimal digit; either may be empty, and "." alone is a numeral.
-  std::span<const std::uint8_t> integer_digits;
-  std::span<const std::uint8_t> fraction_digits;
+  // How many digits stand before the point (after the sign byte, if any) and after it; either may
+  // be 0, and "." alone is a numeral.
+  std::size_t integer_digits;
+  std::size_t fraction_digits;
   // 0 without an exponent.
   std::int32_t exponent;
   // The bytes at the end of the text after the numeral.
@@ -106,7 +107,7 @@ constexpr ParsedInteger integer_failure() {
 }
 
 constexpr RealNumeral real_failure() {
-  return {false, false, {}, {}, 0, 0};
+  return {false, false, 0, 0, 0, 0};
 }
 
 // The position of the first byte from `pos` on that is no decimal digit, or the end.
@@ -173,18 +174,18 @@ RealNumeral scan_real_numeral(std::span<const std::uint8_t> text, TakeDigits&& t
   const std::size_t length = text.size();
   if (length == 0) return detail::real_failure();
 
-  RealNumeral numeral{true, text[0] == '-', {}, {}, 0, 0};
+  RealNumeral numeral{true, text[0] == '-', 0, 0, 0, 0};
   std::size_t pos = (text[0] == ' ' || text[0] == '+' || text[0] == '-') ? 1 : 0;
 
   const std::size_t integer_start = pos;
   if (!take_digits(text, pos)) return detail::real_failure();
-  numeral.integer_digits = text.subspan(integer_start, pos - integer_start);
+  numeral.integer_digits = pos - integer_start;
 
   if (pos < length && text[pos] == '.') {
     const std::size_t fraction_start = ++pos;
     if (!take_digits(text, pos)) return detail::real_failure();
-    numeral.fraction_digits = text.subspan(fraction_start, pos - fraction_start);
-  } else if (numeral.integer_digits.empty()) {
+    numeral.fraction_digits = pos - fraction_start;
+  } else if (numeral.integer_digits == 0) {
     // Neither a digit nor a point: a sign alone, a second sign, the exponent letter first.
     return detail::real_failure();
   }

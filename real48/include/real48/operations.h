@@ -25,7 +25,7 @@ constexpr Real48 real_from_integer(std::int32_t n) {
   if (n == 0) return Real48{};
   const bool sign = n < 0;
   const std::uint32_t m = sign ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
-  const detail::Rounded exact = detail::exact_integer(m);
+  const detail::Magnitude exact = detail::exact_integer(m);
   return Real48::from_fields(sign, exact.e, exact.significand);
 }
 
@@ -78,12 +78,7 @@ constexpr RealResult real_mul(Real48 a, Real48 b) {
   if (a.is_zero() || b.is_zero()) return {Real48{}, false};
 
   const bool sign = a.is_negative() != b.is_negative();
-  const std::uint64_t w =
-      product_top_bits(working_value(a.significand()), working_value(b.significand()));
-  // The bias is counted twice in the sum of the exponents. The top 48 bits stand one place above
-  // a working value, since a product of two significands from 1 to 2 reaches up to 4.
-  const int e = a.exponent() + b.exponent() - Real48::EXPONENT_BIAS + 1;
-  return range_checked(sign, round_guard_byte(normalised_once({w, e})));
+  return range_checked(sign, product_rounded(magnitude_of(a), magnitude_of(b)));
 }
 
 // a / b, the nearest value to the exact quotient, halfway cases away from zero: the first quotient
@@ -95,7 +90,8 @@ constexpr RealResult real_div(Real48 a, Real48 b) {
   if (b.is_zero()) return {Real48{}, true};
   if (a.is_zero()) return {Real48{}, false};
 
-  return nonzero_quotient(a, b, quotient_bits);
+  const bool sign = a.is_negative() != b.is_negative();
+  return range_checked(sign, quotient_rounded(magnitude_of(a), magnitude_of(b), quotient_bits));
 }
 
 // 10 x abs(a), the nearest value, halfway cases away from zero, with the sign bit clear whatever

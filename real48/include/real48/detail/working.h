@@ -36,12 +36,16 @@ struct Working {
   int e;
 };
 
-// A rounded magnitude: the significand with its leading bit, and an exponent that the caller
-// still has to test against the range.
-struct Rounded {
+// A non-zero magnitude: the significand with its leading bit, and an exponent that may lie outside
+// the range until the caller tests it.
+struct Magnitude {
   std::uint64_t significand;
   int e;
 };
+
+constexpr Magnitude magnitude_of(Real48 a) {
+  return {a.significand(), a.exponent()};
+}
 
 constexpr std::uint64_t working_value(std::uint64_t significand) {
   return significand << GUARD_BITS;
@@ -57,7 +61,7 @@ constexpr std::uint64_t shifted_right_dropping_bits(std::uint64_t w, int d) {
 // guard byte rounds to the nearest significand; a guard byte of exactly 128 is half a unit and the
 // addition carries it up, so halfway cases go away from zero (the magnitude grows, the sign stays).
 // A carry out of bit 47 happens only from all ones, and leaves exactly a power of two.
-constexpr Rounded round_guard_byte(Working x) {
+constexpr Magnitude round_guard_byte(Working x) {
   std::uint64_t w = x.w + GUARD_HALF;
   int e = x.e;
   if (w >= W_LIMIT) {
@@ -67,13 +71,13 @@ constexpr Rounded round_guard_byte(Working x) {
   return {w >> GUARD_BITS, e};
 }
 
-constexpr RealResult overflow_checked(bool sign, Rounded r) {
+constexpr RealResult overflow_checked(bool sign, Magnitude r) {
   if (r.e > Real48::MAX_EXPONENT) return {Real48{}, true};
   return {Real48::from_fields(sign, r.e, r.significand), false};
 }
 
 // Products and quotients can leave the range at either end; below it they become zero.
-constexpr RealResult range_checked(bool sign, Rounded r) {
+constexpr RealResult range_checked(bool sign, Magnitude r) {
   if (r.e <= 0) return {Real48{}, false};
   return overflow_checked(sign, r);
 }
@@ -109,17 +113,17 @@ constexpr Working normalised_difference(Working x) {
 // Ten times a non-zero magnitude, rounded. The guard byte of W is zero, so W / 4 is exact and
 // W + W / 4 is exactly 1.25 x W; the factor 8 of 10 = 1.25 x 8 goes to the exponent after
 // rounding.
-constexpr Rounded times_ten_rounded(std::uint64_t significand, int e) {
+constexpr Magnitude times_ten_rounded(std::uint64_t significand, int e) {
   const std::uint64_t w = working_value(significand);
-  Rounded r = round_guard_byte(carry_normalised({w + w / 4, e}));
+  Magnitude r = round_guard_byte(carry_normalised({w + w / 4, e}));
   r.e += 3;
   return r;
 }
 
 // The sum of two magnitudes of the same sign, rounded: x is the operand of the smaller exponent,
 // d below ADD_DROP_DISTANCE places below y, whose exponent is e.
-constexpr Rounded same_sign_sum_rounded(std::uint64_t x_significand, int d,
-                                        std::uint64_t y_significand, int e) {
+constexpr Magnitude same_sign_sum_rounded(std::uint64_t x_significand, int d,
+                                          std::uint64_t y_significand, int e) {
   const std::uint64_t wx = shifted_right_dropping_bits(working_value(x_significand), d);
   return round_guard_byte(carry_normalised({wx + working_value(y_significand), e}));
 }
@@ -158,19 +162,26 @@ constexpr std::uint64_t quotient_bits_by_reciprocal(std::uint64_t ma, std::uint6
   return q;
 }
 
-// real_div of two non-zero operands, with the quotient bits that `quotient(ma, mb)` gives: the one
-// form of its steps, whichever way the bits are found.
+// real_div of two non-zero magnitudes, rounded, with the quotient bits that `quotient(ma, mb)`
+// gives: the one form of its steps, whichever way the bits are found.
 template <class Quotient>
-constexpr RealResult nonzero_quotient(Real48 a, Real48 b, Quotient quotient) {
-  const bool sign = a.is_negative() != b.is_negative();
-  const std::uint64_t ma = a.significand();
-  const std::uint64_t mb = b.significand();
+constexpr Magnitude quotient_rounded(Magnitude a, Magnitude b, Quotient quotient) {
   // The quotient's top bit is set exactly when M(a) >= M(b), so the one normalising shift is known
   // from the operands and need not wait for the division.
-  const int short_by = ma < mb ? 1 : 0;
-  const std::uint64_t w = quotient(ma, mb) << (6 + short_by);
-  const int e = a.exponent() - b.exponent() + Real48::EXPONENT_BIAS - short_by;
-  return range_checked(sign, round_guard_byte({w, e}));
+  const int short_by = a.significand < b.significand ? 1 : 0;
+  const std::uint64_t w = quotient(a.significand, b.significand) << (6 + short_by);
+  const int e = a.e - b.e + Real48::EXPONENT_BIAS - short_by;
+  return round_guard_byte({w, e});
+}
+
+// real_mul of two non-zero magnitudes, rounded.
+constexpr Magnitude product_rounded(Magnitude a, Magnitude b) {
+  const std::uint64_t w =
+      product_top_bits(working_value(a.significand), working_value(b.significand));
+  // The bias is counted twice in the sum of the exponents. The top 48 bits stand one place above
+  // a working value, since a product of two significands from 1 to 2 reaches up to 4.
+  const int e = a.e + b.e - Real48::EXPONENT_BIAS + 1;
+  return round_guard_byte(normalised_once({w, e}));
 }
 
 // The exponent of a magnitude whose highest set bit is bit k - 1.
@@ -179,7 +190,7 @@ constexpr int integer_exponent(int k) {
 }
 
 // A magnitude from 1 to 2^40 - 1, exactly: its highest set bit becomes the leading bit.
-constexpr Rounded exact_integer(std::uint64_t magnitude) {
+constexpr Magnitude exact_integer(std::uint64_t magnitude) {
   const int k = static_cast<int>(std::bit_width(magnitude));
   return {magnitude << (Real48::SIGNIFICAND_BITS - k), integer_exponent(k)};
 }
