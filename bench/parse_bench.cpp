@@ -328,7 +328,7 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("NO_CHECK")) check_corpus();
+  check_corpus();
   std::printf(
       "corpus: %zu real tokens (short %zu, medium %zu, long %zu, extra-long %zu, exponent %zu), "
       "%zu integer tokens (short %zu, medium %zu)\n",

@@ -91,7 +91,8 @@ constexpr RealResult real_div(Real48 a, Real48 b) {
   if (a.is_zero()) return {Real48{}, false};
 
   const bool sign = a.is_negative() != b.is_negative();
-  return range_checked(sign, quotient_rounded(magnitude_of(a), magnitude_of(b), quotient_bits));
+  const auto divided = [](std::uint64_t ma, std::uint64_t mb) { return quotient_bits(ma, mb); };
+  return range_checked(sign, quotient_rounded(magnitude_of(a), magnitude_of(b), divided));
 }
 
 // 10 x abs(a), the nearest value, halfway cases away from zero, with the sign bit clear whatever
