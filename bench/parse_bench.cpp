@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "console/parse_integer.h"
+#include "numerals/numerals.h"
 #include "ratio_report.h"
 
 #ifdef LAGTERM_BENCH_PARSE_REAL
@@ -216,7 +216,7 @@ long read_strtol(Token t, bool& whole) {
 }
 
 std::int32_t read_parse_integer(Token t, bool& whole) {
-  const console::ParsedInteger parsed = console::parse_integer(corpus.bytes(t));
+  const numerals::ParsedInteger parsed = numerals::parse_integer(corpus.bytes(t));
   whole = parsed.ok && parsed.left == 0;
   return parsed.value;
 }

@@ -1,9 +1,10 @@
 # Installation and packaging. Two components, each also a Debian package of its own:
 #   programs     the two programs and their manual pages (package lagterm);
-#   development  the 48-bit real as a static library with its header, a CMake package and a
-#                pkg-config file, so that other projects can read and compute old six-byte reals
-#                bit for bit through find_package(real48) and the target real48::real48, or
-#                through pkg-config (package libreal48-dev).
+#   development  the 48-bit real as static libraries with their headers, a CMake package and a
+#                pkg-config file, so that other projects can read, compute and write old six-byte
+#                reals bit for bit through find_package(real48): real48::real48 for the value, its
+#                operations and the double conversions, real48::text for the text conversions as
+#                well; or through pkg-config (package libreal48-dev).
 # Each component also carries the license as its package's copyright file and the changelog.
 
 include(GNUInstallDirs)
@@ -69,19 +70,21 @@ foreach(component IN ITEMS programs development)
     COMPONENT ${component})
 endforeach()
 
-# The library. Its one public header is real48.h: the reading of reals from a console stream
-# belongs to the programs and is not installed.
+# The library: every header under real48/ (those under real48/detail/ are its internals, which the
+# inline operations need). The numeral syntax is compiled into the text conversions, and none of
+# the installed headers names it. Reading from a console stream belongs to the programs.
 if(TARGET real48)
   set(REAL48_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/real48)
-  # The header needs C++20 (<bit>, <compare>); say so to every program that links the library.
+  # The headers need C++20 (<bit>, <compare>, <span>); say so to every program that links them.
   target_compile_features(real48 INTERFACE cxx_std_20)
+  set_target_properties(real48_text PROPERTIES EXPORT_NAME text OUTPUT_NAME real48_text)
 
   # The installed libraries, each before the libraries it uses, as a static link needs them.
-  set(REAL48_INSTALLED_LIBRARIES real48)
+  set(REAL48_INSTALLED_LIBRARIES real48_text real48)
   install(TARGETS ${REAL48_INSTALLED_LIBRARIES} EXPORT real48Targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-  install(FILES ${PROJECT_SOURCE_DIR}/real48/include/real48/real48.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/real48 COMPONENT development)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/real48/include/real48
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development FILES_MATCHING PATTERN "*.h")
   install(EXPORT real48Targets NAMESPACE real48::
     DESTINATION ${REAL48_CMAKE_DIR} COMPONENT development)
 

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/parse_integer.h"
 #include "console_state.h"
+#include "numerals/numerals.h"
 
 namespace console {
 namespace {
@@ -171,7 +171,7 @@ ScannedToken scan_token(ConsoleInput& stream, std::span<std::uint8_t> token) {
 }
 
 std::int32_t read_integer(ConsoleInput& stream) {
-  return read_number<INTEGER_TOKEN_LIMIT>(stream, parse_integer);
+  return read_number<INTEGER_TOKEN_LIMIT>(stream, numerals::parse_integer);
 }
 
 void skip_line(ConsoleInput& stream) {

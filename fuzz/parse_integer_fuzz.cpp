@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "console/parse_integer.h"
 #include "exact_copy.h"
+#include "numerals/numerals.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ std::optional<Reference> reference_conversion(std::span<const std::uint8_t> text
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz_support::ExactCopy copy({data, size});
   const std::span<const std::uint8_t> text = copy.span();
-  const console::ParsedInteger parsed = console::parse_integer(text);
+  const numerals::ParsedInteger parsed = numerals::parse_integer(text);
   const std::optional<Reference> expected = reference_conversion(text);
   if (parsed.ok != expected.has_value()) std::abort();
   if (parsed.ok) {

@@ -1,5 +1,6 @@
-// Arbitrary bytes through the real conversion: the bytes left stay within the text, every value
-// is a valid pattern with zero in its one form, and the sign byte changes nothing but the sign.
+// Arbitrary bytes through the real conversion: the same outcome, bytes and bytes left as the plain
+// per-digit sequence, every value a valid pattern with zero in its one form, and the sign byte
+// changing nothing but the sign.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +9,9 @@
 #include <vector>
 
 #include "exact_copy.h"
+#include "programs/read_real.h"
 #include "real48/parse_real.h"
-#include "real48/read_real.h"
+#include "real48_plain_reader.h"
 
 namespace {
 
@@ -37,8 +39,12 @@ ParsedReal parse_with(std::uint8_t sign, std::span<const std::uint8_t> rest) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A token never holds more than the reader's limit.
-  const std::span<const std::uint8_t> text(data, std::min(size, real48::REAL_TOKEN_LIMIT));
-  check_valid(parse_alone(text), text.size());
+  const std::span<const std::uint8_t> text(data, std::min(size, programs::REAL_TOKEN_LIMIT));
+  const ParsedReal parsed = parse_alone(text);
+  check_valid(parsed, text.size());
+  const ParsedReal plain = testing_support::literal_parse_real(text);
+  if (parsed.ok != plain.ok) std::abort();
+  if (parsed.ok && (parsed.left != plain.left || !(parsed.value == plain.value))) std::abort();
 
   const std::span<const std::uint8_t> rest = text.first(std::min<std::size_t>(text.size(), 63));
   const ParsedReal plus = parse_with('+', rest);

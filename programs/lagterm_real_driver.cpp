@@ -1,6 +1,6 @@
 #include "programs/drivers.h"
+#include "programs/read_real.h"
 #include "programs/real_count.h"
-#include "real48/read_real.h"
 #include "statements.h"
 
 namespace programs {
@@ -14,7 +14,7 @@ constexpr console::FailureSite FILL{LAGTERM_REAL_SEGMENT, 0x0005};
 constexpr console::FailureSite OUTPUT{LAGTERM_REAL_SEGMENT, 0x0006};
 
 real48::Real48 real_line(console::FailureSite site) {
-  const real48::Real48 value = real48::read_real(console::console_input);
+  const real48::Real48 value = read_real(console::console_input);
   console::skip_line(console::console_input);
   console::check_io(site);
   return value;

@@ -1,16 +1,10 @@
 #include "real48/parse_real.h"
 
-#include <bit>
-#include <cstring>
-
-#include "console/parse_integer.h"
+#include "numerals/numerals.h"
+#include "real48/detail/working.h"
 
 namespace real48 {
 namespace {
-
-constexpr int MAX_EXPLICIT_EXPONENT = 63;
-// Scales from -74 to -37 take a division by 10^36 first, which brings them into range.
-constexpr int DEEP_SCALE = -36;
 
 // 10^k for k = 0..38 exactly as the scaling defines it: the table entry for the multiple of four
 // at or below k, then one real_times_ten for each power left over. Made once here rather than at
@@ -25,13 +19,41 @@ constexpr std::array<Real48, MAX_POW10 + 1> POWERS_OF_TEN = [] {
   return powers;
 }();
 
-constexpr ParsedReal failure() {
-  return {false, Real48{}, 0};
+// Each power as a magnitude, with the reciprocal of its significand from 10^1 on: the divisions
+// of the scaling are by these few constants, and a product with a correction gives the same
+// quotient bits as the division, in a fraction of its time.
+struct PowerOfTen {
+  detail::Magnitude magnitude;
+  std::uint64_t reciprocal;
+};
+
+constexpr std::array<PowerOfTen, MAX_POW10 + 1> POWERS = [] {
+  std::array<PowerOfTen, MAX_POW10 + 1> powers{};
+  for (std::size_t k = 0; k < powers.size(); ++k) {
+    const std::uint64_t m = POWERS_OF_TEN[k].significand();
+    // No power of ten past 1 has the significand of a power of two, which has no reciprocal here.
+    if (k > 0 && m == Real48::LEADING_BIT) throw "a power of ten with a power of two's significand";
+    powers[k] = {detail::magnitude_of(POWERS_OF_TEN[k]),
+                 k > 0 ? detail::significand_reciprocal(m) : 0};
+  }
+  return powers;
+}();
+
+// value x 10^k for a non-zero magnitude and k within -38..38 other than 0, as real_mul or real_div
+// by the power rounds it; the exponent is not tested against the range. A quotient whose exponent
+// has fallen to 0 or below stays there through a further division, as its zero would.
+[[gnu::always_inline]] inline detail::Magnitude scaled_magnitude(detail::Magnitude value, int k) {
+  const PowerOfTen& power = POWERS[static_cast<std::size_t>(k < 0 ? -k : k)];
+  if (k > 0) return detail::product_rounded(value, power.magnitude);
+  const std::uint64_t reciprocal = power.reciprocal;
+  return detail::quotient_rounded(value, power.magnitude,
+                                  [reciprocal](std::uint64_t ma, std::uint64_t mb) {
+                                    return detail::quotient_bits_by_reciprocal(ma, mb, reciprocal);
+                                  });
 }
 
-// The digit's value, or 10 or more for any other byte: the subtraction wraps below '0'.
-constexpr std::uint32_t digit_value(std::uint8_t byte) {
-  return static_cast<std::uint32_t>(byte) - '0';
+constexpr ParsedReal failure() {
+  return {false, Real48{}, 0};
 }
 
 // The value of the digits read so far, exactly as the sequence
@@ -47,27 +69,34 @@ class DigitValue {
   bool read(std::span<const std::uint8_t> text, std::size_t& pos) {
     const std::size_t length = text.size();
     if (!rounded_) {
-      // Eight digits at once give the same integer as eight steps, since every value on the way
-      // lies below the last one and so below 2^40 as well.
-      while (length - pos >= 8 && small_ <= LARGEST_BEFORE_EIGHT_DIGITS) {
-        const std::uint64_t bytes = eight_bytes(text.data() + pos);
-        if (!are_eight_digits(bytes)) break;
-        const std::uint64_t next = small_ * 100'000'000 + eight_digits_value(bytes);
-        if (next >= EXACT_LIMIT) break;
-        small_ = next;
+      // Eight digits at once give the same integer as eight steps.
+      while (length - pos >= 8 && exact_budget_ >= 8) {
+        const std::uint64_t bytes = numerals::eight_bytes(text.data() + pos);
+        if (!numerals::are_eight_digits(bytes)) break;
+        small_ = small_ * 100'000'000 + eight_digits_value(bytes);
+        exact_budget_ -= 8;
         pos += 8;
       }
+      const std::size_t start = pos;
+      const std::size_t untested_end = length - pos > exact_budget_ ? pos + exact_budget_ : length;
+      std::uint32_t digit = 0;
+      for (; pos < untested_end && (digit = digit_value(text[pos])) <= 9; ++pos) {
+        small_ = small_ * 10 + digit;
+      }
+      exact_budget_ -= pos - start;
+      if (pos < untested_end || pos == length) return true;
+      // Past the budget each digit is tested against 2^40.
       for (;; ++pos) {
         if (pos == length) return true;
-        const std::uint32_t digit = digit_value(text[pos]);
+        digit = digit_value(text[pos]);
         if (digit > 9) return true;
         const std::uint64_t next = small_ * 10 + digit;
         if (next >= EXACT_LIMIT) break;
         small_ = next;
       }
-      const Real48 exact = exact_real(small_);
-      m_ = exact.significand();
-      e_ = exact.exponent();
+      const detail::Magnitude exact = detail::exact_integer(small_);
+      m_ = exact.significand;
+      e_ = exact.e;
       rounded_ = true;
     }
     std::uint32_t digit = 0;
@@ -77,33 +106,27 @@ class DigitValue {
     return true;
   }
 
-  Real48 value() const {
-    return rounded_ ? Real48::from_fields(false, e_, m_) : exact_real(small_);
+  bool is_zero() const { return !rounded_ && small_ == 0; }
+
+  // The value when it is not zero.
+  detail::Magnitude magnitude() const {
+    if (!rounded_) return detail::exact_integer(small_);
+    return {m_, e_};
   }
 
  private:
   static constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
-  // Up to this value 10^8 times it plus eight digits stays far inside 64 bits.
-  static constexpr std::uint64_t LARGEST_BEFORE_EIGHT_DIGITS = EXACT_LIMIT / 100'000'000;
+  // Twelve digits, leading zeros among them, stay below 10^12 < 2^40: that many need no test.
+  static constexpr std::size_t EXACT_DIGITS = 12;
 
-  // The first byte in the lowest eight bits, whatever the machine's byte order.
-  static std::uint64_t eight_bytes(const std::uint8_t* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
+  // The digit's value, or 10 or more for any other byte: the subtraction wraps below '0'.
+  static constexpr std::uint32_t digit_value(std::uint8_t byte) {
+    return static_cast<std::uint32_t>(byte) - '0';
   }
 
-  // Every byte is 0x30 to 0x39: its high nibble is 3, and adding 6 leaves it 3.
-  static constexpr bool are_eight_digits(std::uint64_t bytes) {
-    constexpr std::uint64_t HIGH_NIBBLES = 0xF0F0'F0F0'F0F0'F0F0;
-    constexpr std::uint64_t SIXES = 0x0606'0606'0606'0606;
-    constexpr std::uint64_t THREES = 0x3333'3333'3333'3333;
-    return ((bytes & HIGH_NIBBLES) | ((bytes + SIXES) & HIGH_NIBBLES) >> 4) == THREES;
-  }
-
-  // The eight digits' value, the first byte the most significant digit: neighbouring digits are
-  // joined into pairs, pairs into fours, fours into the eight, each with one multiplication.
+  // The value of eight digits, the first byte (the lowest eight bits) the most significant digit:
+  // neighbouring digits are joined into pairs, pairs into fours, fours into the eight, each with
+  // one multiplication.
   static constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
     std::uint64_t v = bytes - 0x3030'3030'3030'3030;
     v = v * 10 + (v >> 8);
@@ -114,29 +137,20 @@ class DigitValue {
     return static_cast<std::uint32_t>(v);
   }
 
-  // n below 2^40, packed exactly as real_from_integer packs its magnitudes.
-  static constexpr Real48 exact_real(std::uint64_t n) {
-    return n == 0 ? Real48{} : detail::exact_integer(false, n);
-  }
-
-  // real_add(real_times_ten(v), real_from_integer(digit)) on the unpacked value, step for step as
-  // the two operations take it. The value is at least 2^36 here (it left the integer from 2^40 / 10
-  // on) and only grows, so ten times it is at least 2^39, exponent 168 or more: the digit, of
-  // exponent 129 to 132, is always the operand of the smaller exponent, at a distance of at least
-  // 36, and both operands are positive.
+  // real_add(real_times_ten(v), real_from_integer(digit)) on the unpacked value, through the same
+  // steps as the two operations. The value is at least 2^36 here (it left the integer from
+  // 2^40 / 10 on) and only grows, so ten times it is at least 2^39, exponent 168 or more: the
+  // digit, of exponent 129 to 132, is always the operand of the smaller exponent, at a distance
+  // of at least 36, and both operands are positive.
   bool append_rounded(std::uint32_t digit) {
     using namespace detail;
-    const std::uint64_t w = m_ << GUARD_BITS;
-    Rounded r = round_guard_byte(carry_normalised({w + w / 4, e_}));
-    r.e += 3;
+    Magnitude r = times_ten_rounded(m_, e_);
     if (r.e > Real48::MAX_EXPONENT) return false;
     if (digit != 0) {
-      const int k = static_cast<int>(std::bit_width(digit));
-      const int distance = r.e - (128 + k);
+      const Magnitude d = exact_integer(digit);
+      const int distance = r.e - d.e;
       if (distance < ADD_DROP_DISTANCE) {
-        const std::uint64_t w_digit = shifted_right_dropping_bits(
-            std::uint64_t{digit} << (Real48::SIGNIFICAND_BITS + GUARD_BITS - k), distance);
-        r = round_guard_byte(carry_normalised({(r.significand << GUARD_BITS) + w_digit, r.e}));
+        r = same_sign_sum_rounded(d.significand, distance, r.significand, r.e);
         if (r.e > Real48::MAX_EXPONENT) return false;
       }
     }
@@ -146,6 +160,8 @@ class DigitValue {
   }
 
   std::uint64_t small_ = 0;
+  // The digits that small_ can still take untested.
+  std::size_t exact_budget_ = EXACT_DIGITS;
   bool rounded_ = false;
   // Once the value has left the integer: its significand, leading bit included, and exponent.
   std::uint64_t m_ = 0;
@@ -158,68 +174,39 @@ ScaledReal real_scale_pow10(Real48 value, int k) {
   if (k < -MAX_POW10 || k > MAX_POW10) return {false, Real48{}};
   // A multiplication by 10^0 = 1 gives back its operand bit for bit (the product's top bits are
   // W / 2, normalised back to W, with a guard byte of zero), and a zero as the one zero.
-  if (k == 0) return {true, value.is_zero() ? Real48{} : value};
-
-  const Real48 power = POWERS_OF_TEN[static_cast<std::size_t>(k < 0 ? -k : k)];
-  const RealResult scaled = k > 0 ? real_mul(value, power) : real_div(value, power);
-  if (scaled.overflow) return {false, Real48{}};
-  return {true, scaled.value};
+  if (value.is_zero()) return {true, Real48{}};
+  if (k == 0) return {true, value};
+  const RealResult scaled =
+      detail::range_checked(value.is_negative(), scaled_magnitude(detail::magnitude_of(value), k));
+  return {!scaled.overflow, scaled.value};
 }
 
 ParsedReal parse_real(std::span<const std::uint8_t> text) {
-  const std::size_t length = text.size();
-  if (length == 0) return failure();
-
-  const std::uint8_t first = text[0];
-  std::size_t pos = (first == ' ' || first == '+' || first == '-') ? 1 : 0;
-
   // Integer and fraction digits alike feed the one value; only the count of fraction digits
   // remembers where the point was.
   DigitValue digits;
-
-  const std::size_t integer_start = pos;
-  if (!digits.read(text, pos)) return failure();
-  const bool has_integer_digits = pos > integer_start;
-
-  std::size_t fraction_digits = 0;
-  if (pos < length && text[pos] == '.') {
-    const std::size_t fraction_start = ++pos;
-    if (!digits.read(text, pos)) return failure();
-    fraction_digits = pos - fraction_start;
-  } else if (!has_integer_digits) {
-    return failure();
-  }
-
-  std::int32_t exponent = 0;
-  std::size_t left = length - pos;
-  if (pos < length && (text[pos] == 'E' || text[pos] == 'e')) {
-    const console::ParsedInteger parsed = console::parse_integer(text.subspan(pos + 1));
-    if (!parsed.ok) return failure();
-    if (parsed.value < -MAX_EXPLICIT_EXPONENT || parsed.value > MAX_EXPLICIT_EXPONENT) {
-      return failure();
-    }
-    exponent = parsed.value;
-    left = parsed.left;
-  }
+  const numerals::RealNumeral numeral = numerals::scan_real_numeral(
+      text,
+      [&digits](std::span<const std::uint8_t> t, std::size_t& pos) { return digits.read(t, pos); });
+  if (!numeral.ok) return failure();
 
   // A 64-byte token keeps the scale within -122..63; longer text may count more fraction digits
-  // than an int holds, hence the wide type until the range test.
-  std::int64_t scale = std::int64_t{exponent} - static_cast<std::int64_t>(fraction_digits);
-  Real48 value = digits.value();
-  if (scale < DEEP_SCALE) {
-    const ScaledReal deep = real_scale_pow10(value, DEEP_SCALE);
-    if (!deep.ok) return failure();
-    value = deep.value;
-    scale -= DEEP_SCALE;
-  }
-  if (scale < -MAX_POW10 || scale > MAX_POW10) return failure();
-  const ScaledReal scaled = real_scale_pow10(value, static_cast<int>(scale));
-  if (!scaled.ok) return failure();
-  value = scaled.value;
+  // than an int holds, hence the wide type until the range test. Below -36 the scaling divides by
+  // 10^36 first, which cannot fail, and the rest must lie within -38..38, whatever the digits.
+  const std::int64_t scale =
+      std::int64_t{numeral.exponent} - static_cast<std::int64_t>(numeral.fraction_digits);
+  const bool deep = scale < DEEP_SCALE;
+  const std::int64_t rest = deep ? scale - DEEP_SCALE : scale;
+  if (rest < -MAX_POW10 || rest > MAX_POW10) return failure();
+  if (digits.is_zero()) return {true, Real48{}, numeral.left};
 
-  if (value.is_zero()) return {true, Real48{}, left};
-  if (first == '-') value = value.with_sign_bit();
-  return {true, value, left};
+  detail::Magnitude value = digits.magnitude();
+  if (deep) value = scaled_magnitude(value, DEEP_SCALE);
+  if (rest != 0) value = scaled_magnitude(value, static_cast<int>(rest));
+  if (value.e > Real48::MAX_EXPONENT) return failure();
+  // Too small for a real: zero, and never a negative one.
+  if (value.e <= 0) return {true, Real48{}, numeral.left};
+  return {true, Real48::from_fields(numeral.negative, value.e, value.significand), numeral.left};
 }
 
 }  // namespace real48

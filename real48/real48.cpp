@@ -1,6 +1,7 @@
-#include "real48/real48.h"
-
 #include <cmath>
+
+#include "real48/detail/working.h"
+#include "real48/double.h"
 
 namespace real48 {
 
@@ -8,7 +9,7 @@ double to_double(Real48 a) {
   if (a.is_zero()) return 0.0;
   // A 40-bit significand and exponents from 2^-128 to 2^127 fit a double without rounding.
   const double magnitude =
-      std::ldexp(static_cast<double>(a.significand()), a.exponent() - detail::UNIT_EXPONENT);
+      std::ldexp(static_cast<double>(a.significand()), a.exponent() - Real48::UNIT_EXPONENT);
   return a.is_negative() ? -magnitude : magnitude;
 }
 
@@ -20,19 +21,15 @@ RealResult real_from_double(double x) {
   int exponent = 0;
   const double fraction = std::frexp(std::fabs(x), &exponent);
   constexpr int DOUBLE_BITS = 53;
-  constexpr int DROPPED_BITS = DOUBLE_BITS - Real48::SIGNIFICAND_BITS;
   const auto bits = static_cast<std::uint64_t>(std::ldexp(fraction, DOUBLE_BITS));
 
-  // Adding half of the dropped part rounds to nearest with halfway cases away from zero.
-  std::uint64_t significand = (bits + (std::uint64_t{1} << (DROPPED_BITS - 1))) >> DROPPED_BITS;
-  int e = exponent + detail::UNIT_EXPONENT - Real48::SIGNIFICAND_BITS;
-  if (significand >> Real48::SIGNIFICAND_BITS != 0) {
-    significand >>= 1;
-    ++e;
-  }
-  if (e <= 0) return {Real48{}, false};
-  if (e > Real48::MAX_EXPONENT) return {Real48{}, true};
-  return {Real48::from_fields(std::signbit(x), e, significand), false};
+  // As a working value the top 48 of the 53 bits: the guard byte holds the eight bits below the
+  // significand, and the first of them alone decides a rounding to nearest with halfway cases
+  // away from zero, so the five bits shifted out cannot matter.
+  constexpr int WORKING_BITS = 48;
+  const detail::Working w{bits >> (DOUBLE_BITS - WORKING_BITS),
+                          exponent + Real48::UNIT_EXPONENT - Real48::SIGNIFICAND_BITS};
+  return detail::range_checked(std::signbit(x), detail::round_guard_byte(w));
 }
 
 }  // namespace real48

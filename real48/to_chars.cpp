@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "numerals/numerals.h"
 #include "real48/parse_real.h"
 
 namespace real48 {
@@ -157,7 +158,7 @@ struct Binary {
 };
 
 Binary binary_of(Real48 value) {
-  return {value.significand(), value.exponent() - detail::UNIT_EXPONENT};
+  return {value.significand(), value.exponent() - Real48::UNIT_EXPONENT};
 }
 
 // Sign of (m x 2^q) - (z x 10^t), exactly.
@@ -215,10 +216,8 @@ Uint128 nearest_digits(Binary x, int s) {
 // ---------------------------------------------------------------------------------------------
 // The reader's arithmetic, step for step, on a numeral given by its digits and its scale.
 
-constexpr int DEEP_SCALE = -36;
-constexpr int MIN_SCALE = -74;
 constexpr int MAX_SCALE = MAX_POW10;
-constexpr int MAX_EXPLICIT_EXPONENT = 63;
+constexpr int MAX_EXPLICIT_EXPONENT = numerals::MAX_REAL_EXPONENT;
 constexpr int MAX_FRACTION_DIGITS = static_cast<int>(SHORTEST_CHARS_CAPACITY) - 1;
 
 constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
@@ -241,7 +240,9 @@ int digit_count(Uint128 n) {
 }
 
 Real48 exact_real(std::uint64_t n) {
-  return n == 0 ? Real48{} : detail::exact_integer(false, n);
+  if (n == 0) return Real48{};
+  const detail::Magnitude exact = detail::exact_integer(n);
+  return Real48::from_fields(false, exact.e, exact.significand);
 }
 
 // The reader's step for one digit: ten times the value, then the digit added.
@@ -362,7 +363,7 @@ Interval preimage(Step step, Real48 start, Real48 lo, Real48 hi) {
 // 2^40 most scales are ruled out here without a walk.
 bool near_whole_number(Real48 a) {
   constexpr std::uint64_t NEAR = 16;
-  const int fraction_bits = detail::UNIT_EXPONENT - a.exponent();
+  const int fraction_bits = Real48::UNIT_EXPONENT - a.exponent();
   if (fraction_bits <= 0) return true;
   if (fraction_bits >= 64) return false;
   const std::uint64_t one = std::uint64_t{1} << fraction_bits;
@@ -397,14 +398,14 @@ Interval before_tens(Interval after, int count) {
 // The integer part of a value at or above 1, and its ceiling.
 
 Uint128 floor_integer(Real48 a) {
-  const int shift = a.exponent() - detail::UNIT_EXPONENT;
+  const int shift = a.exponent() - Real48::UNIT_EXPONENT;
   if (shift >= 0) return Uint128{a.significand()} << shift;
   if (shift <= -Real48::SIGNIFICAND_BITS) return 0;
   return a.significand() >> -shift;
 }
 
 Uint128 ceil_integer(Real48 a) {
-  const int shift = a.exponent() - detail::UNIT_EXPONENT;
+  const int shift = a.exponent() - Real48::UNIT_EXPONENT;
   if (shift >= 0) return Uint128{a.significand()} << shift;
   if (shift <= -Real48::SIGNIFICAND_BITS) return 1;
   const std::uint64_t mask = (std::uint64_t{1} << -shift) - 1;
@@ -413,7 +414,7 @@ Uint128 ceil_integer(Real48 a) {
 
 // One unit in the last place of a value at or above 2^40, as an integer.
 std::uint64_t unit_of(Real48 a) {
-  return std::uint64_t{1} << std::max(0, a.exponent() - detail::UNIT_EXPONENT);
+  return std::uint64_t{1} << std::max(0, a.exponent() - Real48::UNIT_EXPONENT);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -773,7 +774,7 @@ ExactChars to_exact_chars(Real48 value) {
   if (value.is_negative()) *at++ = '-';
   const int zeros = std::countr_zero(value.significand());
   const std::uint64_t m = value.significand() >> zeros;
-  const int q = value.exponent() - detail::UNIT_EXPONENT + zeros;
+  const int q = value.exponent() - Real48::UNIT_EXPONENT + zeros;
   if (q >= 0) {
     const Uint128 n = Uint128{m} << q;
     at = write_digits(at, n, digit_count(n));

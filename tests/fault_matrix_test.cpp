@@ -11,29 +11,27 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "program_rows.h"
 
 namespace {
 
 using namespace testing_support;
 
-// What sets the two programs apart in the rows: the third line, and the segment of their sites.
-struct Program {
+// What sets the two programs apart in the rows: the program with the segment of its sites, and a
+// third line that makes the term 55 with lags 1 and 2.
+struct Subject {
   std::string name;
-  std::string path;
-  std::string segment;
-  std::string position;  // a third line that makes the term 55 with lags 1 and 2
+  Program program;
+  std::string position;
 
-  std::string input() const { return "1\r\n2\r\n" + position + "\r\n"; }
-
+  std::string input() const { return lines("1", "2", position); }
   std::string message(int code, const char* offset) const {
-    const std::string digits = std::to_string(code);
-    return "Runtime error " + std::string(3 - digits.size(), '0') + digits + " at " + segment +
-           ":" + offset + ".\r\n";
+    return testing_support::message(program, code, offset);
   }
 };
 
-const Program LAGTERM{"lagterm", LAGTERM_PATH, "0001", "10"};
-const Program LAGTERM_REAL{"lagterm_real", LAGTERM_REAL_PATH, "0002", "9.5"};
+const Subject LAGTERM{"lagterm", {LAGTERM_PATH, "0001"}, "10"};
+const Subject LAGTERM_REAL{"lagterm_real", {LAGTERM_REAL_PATH, "0002"}, "9.5"};
 
 constexpr std::size_t MEBIBYTE = std::size_t{1} << 20;
 
@@ -71,13 +69,13 @@ std::vector<ProgramCase> fault_rows() {
   const std::string ctrl_c(CTRL_C);
 
   std::vector<ProgramCase> rows;
-  for (const Program& program : {LAGTERM, LAGTERM_REAL}) {
+  for (const Subject& program : {LAGTERM, LAGTERM_REAL}) {
     const std::string normal = program.input();
     const Outcome term = exited(0, "55\r\n");
     const auto row = [&](const char* fault, Input input, OutputKind output, Limits limits,
                          Outcome expected) {
-      rows.push_back({program.name + "_" + fault, program.path, std::move(input), output, limits,
-                      std::move(expected)});
+      rows.push_back(program_case(program.program, program.name + "_" + fault, std::move(input),
+                                  output, std::move(expected), limits));
     };
 
     // 6, invalid handle: the first read meets the closed descriptor.
@@ -122,10 +120,6 @@ std::vector<ProgramCase> fault_rows() {
         {}, term);
   }
   return rows;
-}
-
-std::string row_name(const testing::TestParamInfo<ProgramCase>& info) {
-  return info.param.name;
 }
 
 class FaultMatrix : public testing::TestWithParam<ProgramCase> {};

@@ -47,9 +47,12 @@ for program in "${programs[@]}"; do
     fail "${pages[0]} is not the manual page of $program"
 done
 
-# Only the library's own header is installed: the reader of console text stays with the programs.
-[[ -f $prefix/include/real48/real48.h ]] || fail "real48/real48.h is not installed"
-others=$(find "$prefix/include" -type f ! -name real48.h)
+# Only the library's own headers are installed, all under real48/: the reader of console text
+# stays with the programs, and the numeral syntax is compiled into the text conversions.
+for header in real48.h value.h operations.h double.h parse_real.h to_chars.h; do
+  [[ -f $prefix/include/real48/$header ]] || fail "real48/$header is not installed"
+done
+others=$(find "$prefix/include" -type f ! -path "$prefix/include/real48/*")
 [[ -z $others ]] || fail "headers that are not the library's are installed: $others"
 
 # The license, as each Debian package's copyright file.
@@ -64,7 +67,8 @@ pc_files=("$prefix"/lib*/pkgconfig/real48.pc)
 [[ -f $(dirname "${pc_files[0]}")/../cmake/real48/real48Config.cmake ]] ||
   fail "real48.pc is not beside the CMake package"
 
-# A program of another project, built against the installed package only.
+# A program of another project, built against the installed package only: it reads numerals,
+# computes with them and prints the result, as a numeral that reads back and as a double.
 mkdir "$work/consumer"
 cat >"$work/consumer/CMakeLists.txt" <<'EOF'
 cmake_minimum_required(VERSION 3.25)
@@ -72,29 +76,48 @@ project(tenth CXX)
 find_package(real48 1 REQUIRED)
 # A shared library of theirs built on it, as a plug-in reading old data would be.
 add_library(tenth_value SHARED tenth_value.cpp)
-target_link_libraries(tenth_value PRIVATE real48::real48)
+target_link_libraries(tenth_value PRIVATE real48::text)
 add_executable(tenth tenth.cpp)
 target_link_libraries(tenth PRIVATE real48::real48 tenth_value)
 EOF
 cat >"$work/consumer/tenth_value.cpp" <<'EOF'
-#include <real48/real48.h>
+#include <real48/parse_real.h>
+#include <real48/to_chars.h>
 
-// to_double lives in the library itself, so this also proves that it was linked.
-double tenth_value(real48::Real48 tenth) { return real48::to_double(tenth); }
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The reader lives in the library itself, so this also proves that it was linked.
+real48::Real48 read_numeral(std::string_view text) {
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
+  const real48::ParsedReal parsed = real48::parse_real(bytes);
+  return parsed.ok && parsed.left == 0 ? parsed.value : real48::Real48{};
+}
+
+std::string write_numeral(real48::Real48 value) {
+  return std::string(real48::to_chars(value).view());
+}
 EOF
 cat >"$work/consumer/tenth.cpp" <<'EOF'
 #include <real48/real48.h>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
-double tenth_value(real48::Real48 tenth);
+real48::Real48 read_numeral(std::string_view text);
+std::string write_numeral(real48::Real48 value);
 
 int main() {
-  const real48::RealResult tenth =
-      real48::real_div(real48::real_from_integer(1), real48::real_from_integer(10));
-  if (tenth.overflow) return 1;
+  const real48::RealResult tenth = real48::real_div(read_numeral("1"), real48::real_from_integer(10));
+  const real48::RealResult sum = real48::real_add(tenth.value, read_numeral("-1e-1"));
+  if (tenth.overflow || sum.overflow || !(read_numeral("0.1") == tenth.value)) return 1;
   for (const auto byte : tenth.value.bytes()) std::printf("%02x ", byte);
-  std::printf("%.15g\n", tenth_value(tenth.value));
+  std::printf("%s %.15g %g\n", write_numeral(tenth.value).c_str(), real48::to_double(tenth.value),
+              real48::to_double(sum.value));
 }
 EOF
 cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_BUILD_TYPE=Release \
@@ -103,8 +126,9 @@ cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_BUILD_TYPE=Release \
   cmake --build "$work/consumer/build" >>"$work/consumer.log" 2>&1 ||
   { cat "$work/consumer.log" >&2; fail "a project using find_package(real48) did not build"; }
 output=$("$work/consumer/build/tenth")
-[[ $output == '7d cd cc cc cc 4c 0.100000000000023' ]] ||
-  fail "1/10 through the installed library gave '$output'"
+expected='7d cd cc cc cc 4c .1 0.100000000000023 0'
+[[ $output == "$expected" ]] ||
+  fail "1/10 and 0.1 through the installed library gave '$output'"
 
 # The same program built by hand, as another build system would, with only what pkg-config says;
 # PKG_CONFIG_LIBDIR keeps a real48 installed on the machine out of the search.
@@ -117,8 +141,8 @@ flags=$(PKG_CONFIG_LIBDIR=$pc_dir pkg-config --cflags --libs real48) ||
   "$work/consumer/tenth_value.cpp" $flags >"$work/pkg-config.log" 2>&1 ||
   { cat "$work/pkg-config.log" >&2; fail "the program did not build with pkg-config's flags ($flags)"; }
 output=$("$work/tenth_pc")
-[[ $output == '7d cd cc cc cc 4c 0.100000000000023' ]] ||
-  fail "1/10 through the installed library, built with pkg-config, gave '$output'"
+[[ $output == "$expected" ]] ||
+  fail "1/10 and 0.1 through the installed library, built with pkg-config, gave '$output'"
 
-echo "install_test: installed ${programs[*]} with manual pages, and built a program against real48" \
-  "with find_package and with pkg-config"
+echo "install_test: installed ${programs[*]} with manual pages, and built a program that reads," \
+  "computes and prints with real48, with find_package and with pkg-config"

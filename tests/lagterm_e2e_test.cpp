@@ -9,36 +9,26 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "program_rows.h"
 
 namespace {
 
 using testing_support::CTRL_C;
 using testing_support::CTRL_D;
 using testing_support::exited;
+using testing_support::lines;
 using testing_support::Outcome;
 using testing_support::OutputKind;
 using testing_support::ProgramCase;
+using testing_support::redirected;
+using testing_support::row_name;
 
-constexpr const char* LAGTERM = LAGTERM_PATH;
-
-// The three input lines, each ended by CR LF.
-std::string lines(const std::string& a, const std::string& b, const std::string& n) {
-  return a + "\r\n" + b + "\r\n" + n + "\r\n";
-}
+const testing_support::Program LAGTERM{LAGTERM_PATH, "0001"};
 
 ProgramCase lagterm(std::string name, testing_support::Input input, OutputKind output,
                     Outcome expected, testing_support::Limits limits = {}) {
-  return {std::move(name), LAGTERM, std::move(input), output, limits, std::move(expected)};
-}
-
-// Input from a file, output to a file: the plain redirected run.
-ProgramCase redirected(std::string name, std::string input, Outcome expected) {
-  return lagterm(std::move(name), testing_support::file_input(std::move(input)), OutputKind::file,
-                 std::move(expected));
-}
-
-std::string row_name(const testing::TestParamInfo<ProgramCase>& info) {
-  return info.param.name;
+  return testing_support::program_case(LAGTERM, std::move(name), std::move(input), output,
+                                       std::move(expected), limits);
 }
 
 class LagtermResults : public testing::TestWithParam<ProgramCase> {};
@@ -140,8 +130,6 @@ std::vector<ProgramCase> channel_rows() {
               exited(106, "Runtime error 106 at 0001:0001.\r\n")),
       lagterm("ctrl_c_waiting_for_first_line", typed_input({ctrl_c}), OutputKind::terminal,
               exited(255, "")),
-      lagterm("ctrl_c_waiting_for_third_line", typed_input({"1\r", "2\r", ctrl_c}),
-              OutputKind::terminal, exited(255, "")),
       // The interrupt as a signal from elsewhere, with no terminal involved.
       lagterm("sigint_waiting_on_pipe", then_signal(pipe_input({"1\r\n"}), SIGINT),
               OutputKind::pipe, exited(255, "")),
@@ -151,21 +139,9 @@ std::vector<ProgramCase> channel_rows() {
               exited(201, "Runtime error 201 at 0001:0005.\r\n")),
       lagterm("file_to_terminal", file_input(input), OutputKind::terminal, exited(0, "55\r\n")),
 
-      // Unusable standard streams.
-      lagterm("input_closed", closed_input(), OutputKind::pipe,
-              exited(6, "Runtime error 006 at 0001:0001.\r\n")),
-      lagterm("input_directory", directory_input(), OutputKind::pipe,
-              exited(5, "Runtime error 005 at 0001:0001.\r\n")),
-      lagterm("output_closed", file_input(input), OutputKind::closed, exited(6)),
-      // A device takes the line at its end: the failed write is the output statement's error, and
-      // the message cannot be written either.
-      lagterm("output_full_device", file_input(input), OutputKind::full_device, exited(101)),
-      // A file or pipe takes the line at termination: a failure there still fails the run ...
-      lagterm("output_file_size_limit_zero", file_input(input), OutputKind::file, exited(101, ""),
-              {.file_size = 0}),
-      lagterm("output_pipe_without_reader", file_input(input), OutputKind::pipe_without_reader,
-              exited(101)),
-      // ... but a run that already failed keeps its own code.
+      // The unusable standard streams, the interrupt key at the third line and the other faults
+      // that both programs meet alike are rows of the fault matrix.
+      // A run that already failed keeps its own code when its output cannot be passed on either.
       lagterm("output_file_size_limit_zero_after_error", file_input(lines("1x", "2", "10")),
               OutputKind::file, exited(106, ""), {.file_size = 0}),
   };
@@ -174,3 +150,7 @@ std::vector<ProgramCase> channel_rows() {
 INSTANTIATE_TEST_SUITE_P(e2e, LagtermChannels, testing::ValuesIn(channel_rows()), row_name);
 
 }  // namespace
+
+const testing_support::Program& testing_support::program_under_test() {
+  return LAGTERM;
+}

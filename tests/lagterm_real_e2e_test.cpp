@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "program_rows.h"
 
 namespace {
 
@@ -16,12 +17,12 @@ using testing_support::Outcome;
 using testing_support::OutputKind;
 using testing_support::ProgramCase;
 
-constexpr const char* LAGTERM_REAL = LAGTERM_REAL_PATH;
+using testing_support::lines;
+using testing_support::message;
+using testing_support::redirected;
+using testing_support::row_name;
 
-// The three input lines, each ended by CR LF.
-std::string lines(const std::string& a, const std::string& b, const std::string& x) {
-  return a + "\r\n" + b + "\r\n" + x + "\r\n";
-}
+const testing_support::Program LAGTERM_REAL{LAGTERM_REAL_PATH, "0002"};
 
 // With lags 1 and 1 the term at N is 2^(N-1), so neighbouring positions give different results:
 // with 1 and 2 positions 1 and 2 both hold 1.
@@ -33,25 +34,10 @@ std::string fibonacci(const std::string& x) {
   return lines("1", "2", x);
 }
 
-std::string message(int code, const char* offset) {
-  const std::string digits = std::to_string(code);
-  return "Runtime error " + std::string(3 - digits.size(), '0') + digits + " at 0002:" + offset +
-         ".\r\n";
-}
-
 ProgramCase lagterm_real(std::string name, testing_support::Input input, OutputKind output,
                          Outcome expected) {
-  return {std::move(name), LAGTERM_REAL, std::move(input), output, {}, std::move(expected)};
-}
-
-// Input from a file, output to a file: the plain redirected run.
-ProgramCase redirected(std::string name, std::string input, Outcome expected) {
-  return lagterm_real(std::move(name), testing_support::file_input(std::move(input)),
-                      OutputKind::file, std::move(expected));
-}
-
-std::string row_name(const testing::TestParamInfo<ProgramCase>& info) {
-  return info.param.name;
+  return testing_support::program_case(LAGTERM_REAL, std::move(name), std::move(input), output,
+                                       std::move(expected));
 }
 
 class LagtermRealResults : public testing::TestWithParam<ProgramCase> {};
@@ -132,3 +118,7 @@ std::vector<ProgramCase> channel_rows() {
 INSTANTIATE_TEST_SUITE_P(e2e, LagtermRealChannels, testing::ValuesIn(channel_rows()), row_name);
 
 }  // namespace
+
+const testing_support::Program& testing_support::program_under_test() {
+  return LAGTERM_REAL;
+}

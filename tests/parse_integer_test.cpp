@@ -1,15 +1,15 @@
-#include "console/parse_integer.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "numerals/numerals.h"
+
 namespace {
 
-using console::parse_integer;
+using numerals::parse_integer;
 
-console::ParsedInteger parse(const std::string& text) {
+numerals::ParsedInteger parse(const std::string& text) {
   return parse_integer({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 

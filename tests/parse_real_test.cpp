@@ -13,15 +13,18 @@
 #include <string>
 #include <string_view>
 
-#include "console/parse_integer.h"
+#include "numerals/numerals.h"
 #include "real48/real48.h"
 #include "support/real48_patterns.h"
+#include "support/real48_plain_reader.h"
 #include "support/real48_reference.h"
 
 namespace {
 
 using real48::ParsedReal;
 using real48::Real48;
+using testing_support::literal_parse_real;
+using testing_support::literal_scale_pow10;
 
 constexpr Real48 R(std::string_view text) {
   return testing_support::pattern(text);
@@ -86,19 +89,6 @@ TEST(RealScalePow10, BuildsThePowerFromTheTableAndTens) {
   }
 }
 
-// The scaling as it is defined, with no shortcut: the table entry, real_times_ten for the rest of
-// the power, then the one multiplication or division, also for k = 0.
-real48::ScaledReal literal_scale_pow10(Real48 value, int k) {
-  if (k < -38 || k > 38) return {false, Real48{}};
-  const int magnitude = k < 0 ? -k : k;
-  Real48 power = real48::POW10_TABLE[static_cast<std::size_t>(magnitude / 4)];
-  for (int i = 0; i < magnitude % 4; ++i) power = real48::real_times_ten(power).value;
-  const real48::RealResult scaled =
-      k >= 0 ? real48::real_mul(value, power) : real48::real_div(value, power);
-  if (scaled.overflow) return {false, Real48{}};
-  return {true, scaled.value};
-}
-
 std::uint64_t test_seed() {
   if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
   return 0x5eed4802;
@@ -123,6 +113,28 @@ TEST(RealScalePow10, MatchesTheTableTensAndOneOperation) {
         ADD_FAILURE() << hex(value) << " k=" << k << " gave "
                       << (actual.ok ? hex(actual.value) : FAILS) << ", expected "
                       << (expected.ok ? hex(expected.value) : FAILS);
+      }
+    }
+  }
+}
+
+// The divisions take their quotient bits from a reciprocal with a correction; where the correction
+// is needed or the quotient's top bit changes, at the ends of the dividend's significand and next
+// to the divisor's own, they must still be real_div's bits.
+TEST(RealScalePow10, DivisionsAtTheEdgesOfTheSignificandMatchRealDiv) {
+  constexpr std::uint64_t LEADING = Real48::LEADING_BIT;
+  for (int k = 1; k <= 38; ++k) {
+    const Real48 power = literal_scale_pow10(R(ONE), k).value;
+    const std::uint64_t mb = power.significand();
+    for (const std::uint64_t m : {LEADING, LEADING + 1, 2 * LEADING - 1, mb - 1, mb, mb + 1,
+                                  (mb + LEADING) / 2, 2 * LEADING - 2}) {
+      if (m < LEADING || m >= 2 * LEADING) continue;
+      for (const int e : {1, 129, 255}) {
+        const Real48 value = Real48::from_fields(false, e, m);
+        const real48::ScaledReal actual = real48::real_scale_pow10(value, -k);
+        const real48::ScaledReal expected = literal_scale_pow10(value, -k);
+        ASSERT_TRUE(actual.ok && expected.ok);
+        EXPECT_EQ(hex(actual.value), hex(expected.value)) << hex(value) << " / 10^" << k;
       }
     }
   }
@@ -229,54 +241,6 @@ TEST(ParseReal, WhatIsNoNumeralOrLeavesBytes) {
       {"1e--5", "", 2},
       {"5-", "", 1},
   });
-}
-
-// The conversion as the per-digit sequence states it, with no shortcut: every digit through
-// real_times_ten and real_add from the first one on.
-ParsedReal literal_parse_real(std::span<const std::uint8_t> text) {
-  constexpr ParsedReal FAILURE{false, Real48{}, 0};
-  if (text.empty()) return FAILURE;
-  std::size_t pos = text[0] == ' ' || text[0] == '+' || text[0] == '-' ? 1 : 0;
-  Real48 value{};
-  const auto read_digits = [&] {
-    std::size_t count = 0;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++count) {
-      const real48::RealResult times_ten = real48::real_times_ten(value);
-      if (times_ten.overflow) return -1;
-      const real48::RealResult sum =
-          real48::real_add(times_ten.value, real48::real_from_integer(text[pos] - '0'));
-      if (sum.overflow) return -1;
-      value = sum.value;
-    }
-    return static_cast<int>(count);
-  };
-  const int integer_digits = read_digits();
-  if (integer_digits < 0) return FAILURE;
-  int fraction_digits = 0;
-  if (pos < text.size() && text[pos] == '.') {
-    ++pos;
-    fraction_digits = read_digits();
-    if (fraction_digits < 0) return FAILURE;
-  } else if (integer_digits == 0) {
-    return FAILURE;
-  }
-  int exponent = 0;
-  std::size_t left = text.size() - pos;
-  if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
-    const console::ParsedInteger parsed = console::parse_integer(text.subspan(pos + 1));
-    if (!parsed.ok || parsed.value < -63 || parsed.value > 63) return FAILURE;
-    exponent = parsed.value;
-    left = parsed.left;
-  }
-  int scale = exponent - fraction_digits;
-  if (scale < -36) {
-    value = literal_scale_pow10(value, -36).value;
-    scale += 36;
-  }
-  const real48::ScaledReal scaled = literal_scale_pow10(value, scale);
-  if (!scaled.ok) return FAILURE;
-  if (scaled.value.is_zero()) return {true, Real48{}, left};
-  return {true, text[0] == '-' ? scaled.value.with_sign_bit() : scaled.value, left};
 }
 
 // Tokens of the shapes that matter to the integer shortcut: short ones, digit strings that cross

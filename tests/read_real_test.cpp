@@ -1,4 +1,4 @@
-#include "real48/read_real.h"
+#include "programs/read_real.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(ReadReal, TokensFromTheStream) {
       ScriptedPlatform system;
       system.script_input(input, chunk);
       console::start_program(system);
-      EXPECT_EQ(real48::read_real(console_input).bytes(), bytes) << "chunks of " << chunk;
+      EXPECT_EQ(programs::read_real(console_input).bytes(), bytes) << "chunks of " << chunk;
       EXPECT_EQ(pending_io_error, code);
       const bool used_up = console_input.buffer_pos == console_input.buffer_end;
       EXPECT_EQ(used_up ? '\0' : static_cast<char>(console_input.buffer[console_input.buffer_pos]),
@@ -77,7 +77,7 @@ TEST(ReadReal, FailedReadKeepsTheValueOrGives106) {
     if (!before.empty()) system.reads.push_back({before});
     system.reads.push_back({"", 162});
     console::start_program(system);
-    EXPECT_EQ(real48::read_real(console_input).bytes(), bytes) << before;
+    EXPECT_EQ(programs::read_real(console_input).bytes(), bytes) << before;
     EXPECT_EQ(pending_io_error, code) << before;
   }
 }
@@ -87,7 +87,7 @@ TEST(ReadReal, NothingIsReadWhileACodeIsPending) {
   system.script_input("5\r\n");
   console::start_program(system);
   pending_io_error = 6;
-  EXPECT_EQ(real48::read_real(console_input).bytes(), ZERO);
+  EXPECT_EQ(programs::read_real(console_input).bytes(), ZERO);
   EXPECT_TRUE(system.read_capacities.empty());
   EXPECT_EQ(pending_io_error, 6);
 }

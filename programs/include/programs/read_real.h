@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+#include "console/console.h"
+#include "real48/value.h"
+
+namespace programs {
+
+inline constexpr std::size_t REAL_TOKEN_LIMIT = 64;
+
+// Reads one real token from the console stream, next to console::read_integer: the stream's
+// token scan, then the pure reader. A malformed token, or a numeral longer than the token limit,
+// leaves INVALID_NUMERIC_FORMAT pending; the result is zero whenever no value was read.
+real48::Real48 read_real(console::ConsoleInput& stream);
+
+}  // namespace programs

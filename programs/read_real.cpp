@@ -1,0 +1,11 @@
+#include "programs/read_real.h"
+
+#include "real48/parse_real.h"
+
+namespace programs {
+
+real48::Real48 read_real(console::ConsoleInput& stream) {
+  return console::read_number<REAL_TOKEN_LIMIT>(stream, real48::parse_real);
+}
+
+}  // namespace programs
