@@ -39,12 +39,17 @@ constexpr std::array<PowerOfTen, MAX_POW10 + 1> POWERS = [] {
   return powers;
 }();
 
-// value x 10^k for a non-zero magnitude and k within -38..38 other than 0, as real_mul or real_div
-// by the power rounds it; the exponent is not tested against the range. A quotient whose exponent
-// has fallen to 0 or below stays there through a further division, as its zero would.
-[[gnu::always_inline]] inline detail::Magnitude scaled_magnitude(detail::Magnitude value, int k) {
-  const PowerOfTen& power = POWERS[static_cast<std::size_t>(k < 0 ? -k : k)];
-  if (k > 0) return detail::product_rounded(value, power.magnitude);
+// value x 10^k for a non-zero magnitude and k within 1..38, as real_mul by the power rounds it;
+// the exponent is not tested against the range.
+[[gnu::always_inline]] inline detail::Magnitude multiplied_by_power(detail::Magnitude value, int k) {
+  return detail::product_rounded(value, POWERS[static_cast<std::size_t>(k)].magnitude);
+}
+
+// value / 10^k for a non-zero magnitude and k within 1..38, as real_div by the power rounds it;
+// the exponent is not tested against the range. A quotient whose exponent has fallen to 0 or
+// below stays there through a further division, as its zero would.
+[[gnu::always_inline]] inline detail::Magnitude divided_by_power(detail::Magnitude value, int k) {
+  const PowerOfTen& power = POWERS[static_cast<std::size_t>(k)];
   const std::uint64_t reciprocal = power.reciprocal;
   return detail::quotient_rounded(value, power.magnitude,
                                   [reciprocal](std::uint64_t ma, std::uint64_t mb) {
@@ -176,8 +181,9 @@ ScaledReal real_scale_pow10(Real48 value, int k) {
   // W / 2, normalised back to W, with a guard byte of zero), and a zero as the one zero.
   if (value.is_zero()) return {true, Real48{}};
   if (k == 0) return {true, value};
-  const RealResult scaled =
-      detail::range_checked(value.is_negative(), scaled_magnitude(detail::magnitude_of(value), k));
+  const detail::Magnitude magnitude = detail::magnitude_of(value);
+  const RealResult scaled = detail::range_checked(
+      value.is_negative(), k > 0 ? multiplied_by_power(magnitude, k) : divided_by_power(magnitude, -k));
   return {!scaled.overflow, scaled.value};
 }
 
@@ -201,11 +207,19 @@ ParsedReal parse_real(std::span<const std::uint8_t> text) {
   if (digits.is_zero()) return {true, Real48{}, numeral.left};
 
   detail::Magnitude value = digits.magnitude();
-  if (deep) value = scaled_magnitude(value, DEEP_SCALE);
-  if (rest != 0) value = scaled_magnitude(value, static_cast<int>(rest));
-  if (value.e > Real48::MAX_EXPONENT) return failure();
-  // Too small for a real: zero, and never a negative one.
-  if (value.e <= 0) return {true, Real48{}, numeral.left};
+  if (deep) [[unlikely]] {
+    value = divided_by_power(divided_by_power(value, -DEEP_SCALE), static_cast<int>(-rest));
+    // Too small for a real: zero, and never a negative one.
+    if (value.e <= 0) return {true, Real48{}, numeral.left};
+  } else if (rest < 0) {
+    // The digits' value is at least 1 and below the largest real, so a quotient by at most 10^38
+    // stays within the range at both ends.
+    value = divided_by_power(value, static_cast<int>(-rest));
+  } else if (rest > 0) {
+    // At least 1 times at least 10: never too small, but perhaps too large.
+    value = multiplied_by_power(value, static_cast<int>(rest));
+    if (value.e > Real48::MAX_EXPONENT) return failure();
+  }
   return {true, Real48::from_fields(numeral.negative, value.e, value.significand), numeral.left};
 }
 
