@@ -155,8 +155,9 @@ constexpr std::uint64_t quotient_bits_by_reciprocal(std::uint64_t ma, std::uint6
   // Within 2^-22 of the next unit, in the low half's units of 2^-64.
   constexpr std::uint64_t NEAR_NEXT = 0u - ((SHORTFALL + 1) << (64 - BELOW));
   const std::uint64_t four_ma = ma << (64 - BELOW);
-  std::uint64_t q = multiply_high(four_ma, r);
-  if (multiply_low(four_ma, r) >= NEAR_NEXT) [[unlikely]] {
+  const WideProduct product = multiply_wide(four_ma, r);
+  std::uint64_t q = product.high;
+  if (product.low >= NEAR_NEXT) [[unlikely]] {
     const std::uint64_t remainder = (ma << 41) - q * mb;
     if (remainder >= mb) ++q;
   }
