@@ -201,23 +201,24 @@ ParsedReal parse_real(std::span<const std::uint8_t> text) {
   // 10^36 first, which cannot fail, and the rest must lie within -38..38, whatever the digits.
   const std::int64_t scale =
       std::int64_t{numeral.exponent} - static_cast<std::int64_t>(numeral.fraction_digits);
-  const bool deep = scale < DEEP_SCALE;
-  const std::int64_t rest = deep ? scale - DEEP_SCALE : scale;
-  if (rest < -MAX_POW10 || rest > MAX_POW10) return failure();
+  if (scale < MIN_SCALE || scale > MAX_POW10) return failure();
   if (digits.is_zero()) return {true, Real48{}, numeral.left};
 
   detail::Magnitude value = digits.magnitude();
-  if (deep) [[unlikely]] {
-    value = divided_by_power(divided_by_power(value, -DEEP_SCALE), static_cast<int>(-rest));
-    // Too small for a real: zero, and never a negative one.
-    if (value.e <= 0) return {true, Real48{}, numeral.left};
-  } else if (rest < 0) {
-    // The digits' value is at least 1 and below the largest real, so a quotient by at most 10^38
-    // stays within the range at both ends.
-    value = divided_by_power(value, static_cast<int>(-rest));
-  } else if (rest > 0) {
+  if (scale < 0) {
+    if (scale < DEEP_SCALE) [[unlikely]] {
+      value = divided_by_power(divided_by_power(value, -DEEP_SCALE),
+                               static_cast<int>(DEEP_SCALE - scale));
+      // Too small for a real: zero, and never a negative one.
+      if (value.e <= 0) return {true, Real48{}, numeral.left};
+    } else {
+      // The digits' value is at least 1 and below the largest real, so a quotient by at most
+      // 10^38 stays within the range at both ends.
+      value = divided_by_power(value, static_cast<int>(-scale));
+    }
+  } else if (scale > 0) {
     // At least 1 times at least 10: never too small, but perhaps too large.
-    value = multiplied_by_power(value, static_cast<int>(rest));
+    value = multiplied_by_power(value, static_cast<int>(scale));
     if (value.e > Real48::MAX_EXPONENT) return failure();
   }
   return {true, Real48::from_fields(numeral.negative, value.e, value.significand), numeral.left};
