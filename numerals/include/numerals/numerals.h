@@ -63,6 +63,11 @@ constexpr bool is_digit(std::uint8_t byte) {
   return static_cast<std::uint32_t>(byte) - '0' <= 9;
 }
 
+// The sign that may open a real numeral: "+", "-" or a space.
+constexpr bool is_real_sign(std::uint8_t byte) {
+  return byte == ' ' || byte == '+' || byte == '-';
+}
+
 // The first byte in the lowest eight bits, whatever the machine's byte order.
 inline std::uint64_t eight_bytes(const std::uint8_t* bytes) {
   std::uint64_t word = 0;
@@ -175,7 +180,7 @@ RealNumeral scan_real_numeral(std::span<const std::uint8_t> text, TakeDigits&& t
   if (length == 0) return detail::real_failure();
 
   RealNumeral numeral{true, text[0] == '-', 0, 0, 0, 0};
-  std::size_t pos = (text[0] == ' ' || text[0] == '+' || text[0] == '-') ? 1 : 0;
+  std::size_t pos = is_real_sign(text[0]) ? 1 : 0;
 
   const std::size_t integer_start = pos;
   if (!take_digits(text, pos)) return detail::real_failure();
