@@ -263,9 +263,12 @@ ScaledReal real_scale_pow10(Real48 value, int k) {
 }
 
 ParsedReal parse_real(std::span<const std::uint8_t> text) {
-  const std::size_t sign = !text.empty() && numerals::is_real_sign(text[0]) ? 1 : 0;
-  const std::size_t bytes = text.size() - sign;
-  if (bytes <= FewDigits::MAX_BYTES) return read_numeral<FewDigits>(text);
+  // The length alone decides for all but the numerals of one byte more, where the sign does.
+  const std::size_t length = text.size();
+  if (length <= FewDigits::MAX_BYTES ||
+      (length == FewDigits::MAX_BYTES + 1 && numerals::is_real_sign(text[0]))) {
+    return read_numeral<FewDigits>(text);
+  }
   return read_any_numeral(text);
 }
 
