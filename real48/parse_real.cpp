@@ -247,6 +247,18 @@ template <class Digits>
   return read_numeral<DigitValue>(text);
 }
 
+// Whether a numeral has at most twelve digits, from the bytes it is made of: all of its text
+// after the sign, or the text before an exponent letter among the last eight of the twelve bytes
+// after the sign (the digits and the point all come before it), is that short.
+bool has_few_digits(std::span<const std::uint8_t> text) {
+  constexpr std::size_t FEW = FewDigits::MAX_BYTES;
+  const std::size_t length = text.size();
+  if (length <= FEW) return true;
+  const std::size_t sign = numerals::is_real_sign(text[0]) ? 1 : 0;
+  return length - sign <= FEW ||
+         numerals::has_exponent_letter(numerals::eight_bytes(text.data() + sign + FEW - 8));
+}
+
 }  // namespace
 
 ScaledReal real_scale_pow10(Real48 value, int k) {
@@ -263,12 +275,7 @@ ScaledReal real_scale_pow10(Real48 value, int k) {
 }
 
 ParsedReal parse_real(std::span<const std::uint8_t> text) {
-  // The length alone decides for all but the numerals of one byte more, where the sign does.
-  const std::size_t length = text.size();
-  if (length <= FewDigits::MAX_BYTES ||
-      (length == FewDigits::MAX_BYTES + 1 && numerals::is_real_sign(text[0]))) {
-    return read_numeral<FewDigits>(text);
-  }
+  if (has_few_digits(text)) return read_numeral<FewDigits>(text);
   return read_any_numeral(text);
 }
 

@@ -437,10 +437,11 @@ TEST(ParseReal, NeverLooksPastTheEndOfItsSpan) {
 // reaches it must go to the rounding steps, whether it comes alone, among eight digits at once, in
 // the fraction or after leading zeros. Holding it one step longer packs 2^40 as a 40-bit integer,
 // a shift by -1 whose bytes may still look right: only the sanitized build sees it.
-// Numerals of up to twelve bytes after the sign sum their digits with no test; one byte more and
-// they take the way that tests each digit against 2^40 and rounds. Around that length: every
-// sign, the largest and the smallest digits, the point at every place, an exponent and a stray
-// byte after the numeral, all as the plain sequence reads them.
+// Numerals of up to twelve bytes after the sign, or with an exponent letter among the last eight
+// of those bytes, sum their digits with no test; others take the way that tests each digit against
+// 2^40 and rounds. Around that length: every sign, the largest and the smallest digits, the point
+// at every place, exponents of several lengths and a stray byte after the numeral, all as the
+// plain sequence reads them.
 TEST(ParseReal, NumeralsAroundTwelveBytesMatchThePlainSequence) {
   std::mt19937_64 rng(test_seed());
   const auto random_digits = [&rng](std::size_t count) {
@@ -455,7 +456,7 @@ TEST(ParseReal, NumeralsAroundTwelveBytesMatchThePlainSequence) {
         for (std::size_t point = 0; point <= count + 1; ++point) {
           std::string body = digits;
           if (point <= count) body.insert(point, ".");
-          for (const char* tail : {"", "e-9", "E1", "x", "e"}) {
+          for (const char* tail : {"", "e-9", "E1", "x", "e", "e+00012", "E$1F"}) {
             const std::string text = sign + body + std::string(tail);
             SCOPED_TRACE('"' + text + '"');
             const ParsedReal actual = parse(text);

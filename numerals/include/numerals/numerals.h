@@ -76,6 +76,23 @@ inline std::uint64_t eight_bytes(const std::uint8_t* bytes) {
   return word;
 }
 
+// The letter that opens the exponent of a real numeral.
+constexpr bool is_exponent_letter(std::uint8_t byte) {
+  return byte == 'E' || byte == 'e';
+}
+
+// Some byte of eight is "E" or "e": setting the bit that tells the cases apart leaves it "e", and
+// a byte equal to "e" becomes zero in the exclusive or, which the subtraction finds (it borrows
+// through that byte's top bit, and through no other byte's unless one below it was zero first).
+constexpr bool has_exponent_letter(std::uint64_t bytes) {
+  constexpr std::uint64_t ONES = 0x0101'0101'0101'0101;
+  constexpr std::uint64_t CASE_BITS = 0x2020'2020'2020'2020;
+  constexpr std::uint64_t LOWER_E = ONES * 'e';
+  constexpr std::uint64_t TOP_BITS = 0x8080'8080'8080'8080;
+  const std::uint64_t x = (bytes | CASE_BITS) ^ LOWER_E;
+  return ((x - ONES) & ~x & TOP_BITS) != 0;
+}
+
 // Every byte is 0x30 to 0x39: its high nibble is 3, and adding 6 leaves it 3.
 constexpr bool are_eight_digits(std::uint64_t bytes) {
   constexpr std::uint64_t HIGH_NIBBLES = 0xF0F0'F0F0'F0F0'F0F0;
@@ -196,7 +213,7 @@ RealNumeral scan_real_numeral(std::span<const std::uint8_t> text, TakeDigits&& t
   }
 
   numeral.left = length - pos;
-  if (pos < length && (text[pos] == 'E' || text[pos] == 'e')) {
+  if (pos < length && is_exponent_letter(text[pos])) {
     const ParsedInteger exponent = parse_integer(text.subspan(pos + 1));
     if (!exponent.ok) return detail::real_failure();
     if (exponent.value < -MAX_REAL_EXPONENT || exponent.value > MAX_REAL_EXPONENT) {
