@@ -248,15 +248,15 @@ template <class Digits>
 }
 
 // Whether a numeral has at most twelve digits, from the bytes it is made of: all of its text
-// after the sign, or the text before an exponent letter among the last eight of the twelve bytes
-// after the sign (the digits and the point all come before it), is that short.
+// after the sign is that short, or the text before an exponent letter (the digits and the point
+// all come before it) that stands among the eight bytes up to the thirteenth after the sign.
 bool has_few_digits(std::span<const std::uint8_t> text) {
   constexpr std::size_t FEW = FewDigits::MAX_BYTES;
   const std::size_t length = text.size();
   if (length <= FEW) return true;
   const std::size_t sign = numerals::is_real_sign(text[0]) ? 1 : 0;
   return length - sign <= FEW ||
-         numerals::has_exponent_letter(numerals::eight_bytes(text.data() + sign + FEW - 8));
+         numerals::has_exponent_letter(numerals::eight_bytes(text.data() + sign + FEW + 1 - 8));
 }
 
 }  // namespace

@@ -437,10 +437,10 @@ TEST(ParseReal, NeverLooksPastTheEndOfItsSpan) {
 // reaches it must go to the rounding steps, whether it comes alone, among eight digits at once, in
 // the fraction or after leading zeros. Holding it one step longer packs 2^40 as a 40-bit integer,
 // a shift by -1 whose bytes may still look right: only the sanitized build sees it.
-// Numerals of up to twelve bytes after the sign, or with an exponent letter among the last eight
-// of those bytes, sum their digits with no test; others take the way that tests each digit against
-// 2^40 and rounds. Around that length: every sign, the largest and the smallest digits, the point
-// at every place, exponents of several lengths and a stray byte after the numeral, all as the
+// Numerals of up to twelve bytes after the sign, or with an exponent letter among the eight bytes
+// up to the thirteenth, sum their digits with no test; others take the way that tests each digit
+// against 2^40 and rounds. Around that length: every sign, the largest and the smallest digits, the
+// point at every place, exponents of several lengths and a stray byte after the numeral, all as the
 // plain sequence reads them.
 TEST(ParseReal, NumeralsAroundTwelveBytesMatchThePlainSequence) {
   std::mt19937_64 rng(test_seed());
