@@ -107,9 +107,10 @@ constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BI
   return true;
 }
 
-// The digits of a numeral with at most twelve bytes after its sign, which is most numerals:
-// twelve digits, leading zeros among them, stay below 10^12 < 2^40, so the value is the exact
-// integer of them all and no digit needs a test.
+// The digits of a numeral whose digits and point take at most twelve bytes (has_few_digits tells
+// from its length and where its exponent letter stands), which is most numerals: twelve digits,
+// leading zeros among them, stay below 10^12 < 2^40, so the value is the exact integer of them
+// all and no digit needs a test.
 class FewDigits {
  public:
   static constexpr std::size_t MAX_BYTES = 12;
