@@ -39,12 +39,18 @@ constexpr std::array<PowerOfTen, MAX_POW10 + 1> POWERS = [] {
   return powers;
 }();
 
-// value x 10^k for a non-zero magnitude and k within -38..38 other than 0, as real_mul or real_div
-// by the power rounds it; the exponent is not tested against the range. A quotient whose exponent
-// has fallen to 0 or below stays there through a further division, as its zero would.
-[[gnu::always_inline]] inline detail::Magnitude scaled_magnitude(detail::Magnitude value, int k) {
-  const PowerOfTen& power = POWERS[static_cast<std::size_t>(k < 0 ? -k : k)];
-  if (k > 0) return detail::product_rounded(value, power.magnitude);
+// value x 10^k for a non-zero magnitude and k within 1..38, as real_mul by the power rounds it;
+// the exponent is not tested against the range.
+[[gnu::always_inline]] inline detail::Magnitude multiplied_by_power(detail::Magnitude value,
+                                                                    int k) {
+  return detail::product_rounded(value, POWERS[static_cast<std::size_t>(k)].magnitude);
+}
+
+// value / 10^k for a non-zero magnitude and k within 1..38, as real_div by the power rounds it;
+// the exponent is not tested against the range. A quotient whose exponent has fallen to 0 or
+// below stays there through a further division, as its zero would.
+[[gnu::always_inline]] inline detail::Magnitude divided_by_power(detail::Magnitude value, int k) {
+  const PowerOfTen& power = POWERS[static_cast<std::size_t>(k)];
   const std::uint64_t reciprocal = power.reciprocal;
   return detail::quotient_rounded(value, power.magnitude,
                                   [reciprocal](std::uint64_t ma, std::uint64_t mb) {
@@ -56,12 +62,87 @@ constexpr ParsedReal failure() {
   return {false, Real48{}, 0};
 }
 
-// The value of the digits read so far, exactly as the sequence
+// The digit's value, or 10 or more for any other byte: the subtraction wraps below '0'.
+constexpr std::uint32_t digit_value(std::uint8_t byte) {
+  return static_cast<std::uint32_t>(byte) - '0';
+}
+
+// The value of eight digits, the first byte (the lowest eight bits) the most significant digit:
+// neighbouring digits are joined into pairs, pairs into fours, fours into the eight, each with
+// one multiplication.
+constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
+  std::uint64_t v = bytes - 0x3030'3030'3030'3030;
+  v = v * 10 + (v >> 8);
+  constexpr std::uint64_t PAIR_MASK = 0x0000'00FF'0000'00FF;
+  constexpr std::uint64_t FOURS_LOW = 100 + (std::uint64_t{1'000'000} << 32);
+  constexpr std::uint64_t FOURS_HIGH = 1 + (std::uint64_t{10'000} << 32);
+  v = ((v & PAIR_MASK) * FOURS_LOW + ((v >> 16) & PAIR_MASK) * FOURS_HIGH) >> 32;
+  return static_cast<std::uint32_t>(v);
+}
+
+// While the value of the digits is an integer below 2^40, each step of the sequence
 //   value := real_add(real_times_ten(value), real_from_integer(digit))
-// leaves it. While that value is an integer below 2^40 each step of the sequence is exact (ten
-// times it and the sum are integers that a 40-bit significand holds), so the digits are summed in
-// an integer until the next one would reach 2^40; from there on every digit rounds as the two
-// operations round, on the unpacked value. Most numerals never leave the integer.
+// is exact: ten times it and the sum are integers that a 40-bit significand holds. From the step
+// that would reach 2^40 on, every digit rounds as the two operations round.
+constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
+
+// One rounded step of the sequence on the unpacked value, through the same steps as the two
+// operations; false when it passes the largest real. The value is at least 2^36 here (it left
+// the integer from 2^40 / 10 on) and only grows, so ten times it is at least 2^39, exponent 168
+// or more: the digit, of exponent 129 to 132, is always the operand of the smaller exponent, at a
+// distance of at least 36, and both operands are positive.
+[[gnu::always_inline]] inline bool append_rounded(detail::Magnitude& value, std::uint32_t digit) {
+  using namespace detail;
+  Magnitude r = times_ten_rounded(value.significand, value.e);
+  if (r.e > Real48::MAX_EXPONENT) return false;
+  if (digit != 0) {
+    const Magnitude d = exact_integer(digit);
+    const int distance = r.e - d.e;
+    if (distance < ADD_DROP_DISTANCE) {
+      r = same_sign_sum_rounded(d.significand, distance, r.significand, r.e);
+      if (r.e > Real48::MAX_EXPONENT) return false;
+    }
+  }
+  value = r;
+  return true;
+}
+
+// The digits of a numeral whose digits and point take at most twelve bytes (has_few_digits tells
+// from its length and where its exponent letter stands), which is most numerals: twelve digits,
+// leading zeros among them, stay below 10^12 < 2^40, so the value is the exact integer of them
+// all and no digit needs a test.
+class FewDigits {
+ public:
+  static constexpr std::size_t MAX_BYTES = 12;
+
+  bool read(std::span<const std::uint8_t> text, std::size_t& pos) {
+    const std::size_t length = text.size();
+    std::uint64_t sum = sum_;
+    // Eight digits at once give the same sum as eight steps; twelve bytes hold one such run.
+    if (length - pos >= 8) {
+      const std::uint64_t bytes = numerals::eight_bytes(text.data() + pos);
+      if (numerals::are_eight_digits(bytes)) {
+        sum = sum * 100'000'000 + eight_digits_value(bytes);
+        pos += 8;
+      }
+    }
+    std::uint32_t digit = 0;
+    for (; pos < length && (digit = digit_value(text[pos])) <= 9; ++pos) sum = sum * 10 + digit;
+    sum_ = sum;
+    return true;
+  }
+
+  bool is_zero() const { return sum_ == 0; }
+
+  // The value when it is not zero.
+  detail::Magnitude magnitude() const { return detail::exact_integer(sum_); }
+
+ private:
+  std::uint64_t sum_ = 0;
+};
+
+// The digits of any numeral, exactly as the sequence leaves them: summed in an integer until the
+// next one would reach 2^40, from there on rounded digit by digit on the unpacked value.
 class DigitValue {
  public:
   // Takes the digits from `pos` on and leaves `pos` at the first other byte. False when the value
@@ -94,14 +175,12 @@ class DigitValue {
         if (next >= EXACT_LIMIT) break;
         small_ = next;
       }
-      const detail::Magnitude exact = detail::exact_integer(small_);
-      m_ = exact.significand;
-      e_ = exact.e;
+      value_ = detail::exact_integer(small_);
       rounded_ = true;
     }
     std::uint32_t digit = 0;
     for (; pos < length && (digit = digit_value(text[pos])) <= 9; ++pos) {
-      if (!append_rounded(digit)) return false;
+      if (!append_rounded(value_, digit)) return false;
     }
     return true;
   }
@@ -111,80 +190,27 @@ class DigitValue {
   // The value when it is not zero.
   detail::Magnitude magnitude() const {
     if (!rounded_) return detail::exact_integer(small_);
-    return {m_, e_};
+    return value_;
   }
 
  private:
-  static constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
   // Twelve digits, leading zeros among them, stay below 10^12 < 2^40: that many need no test.
   static constexpr std::size_t EXACT_DIGITS = 12;
-
-  // The digit's value, or 10 or more for any other byte: the subtraction wraps below '0'.
-  static constexpr std::uint32_t digit_value(std::uint8_t byte) {
-    return static_cast<std::uint32_t>(byte) - '0';
-  }
-
-  // The value of eight digits, the first byte (the lowest eight bits) the most significant digit:
-  // neighbouring digits are joined into pairs, pairs into fours, fours into the eight, each with
-  // one multiplication.
-  static constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
-    std::uint64_t v = bytes - 0x3030'3030'3030'3030;
-    v = v * 10 + (v >> 8);
-    constexpr std::uint64_t PAIR_MASK = 0x0000'00FF'0000'00FF;
-    constexpr std::uint64_t FOURS_LOW = 100 + (std::uint64_t{1'000'000} << 32);
-    constexpr std::uint64_t FOURS_HIGH = 1 + (std::uint64_t{10'000} << 32);
-    v = ((v & PAIR_MASK) * FOURS_LOW + ((v >> 16) & PAIR_MASK) * FOURS_HIGH) >> 32;
-    return static_cast<std::uint32_t>(v);
-  }
-
-  // real_add(real_times_ten(v), real_from_integer(digit)) on the unpacked value, through the same
-  // steps as the two operations. The value is at least 2^36 here (it left the integer from
-  // 2^40 / 10 on) and only grows, so ten times it is at least 2^39, exponent 168 or more: the
-  // digit, of exponent 129 to 132, is always the operand of the smaller exponent, at a distance
-  // of at least 36, and both operands are positive.
-  bool append_rounded(std::uint32_t digit) {
-    using namespace detail;
-    Magnitude r = times_ten_rounded(m_, e_);
-    if (r.e > Real48::MAX_EXPONENT) return false;
-    if (digit != 0) {
-      const Magnitude d = exact_integer(digit);
-      const int distance = r.e - d.e;
-      if (distance < ADD_DROP_DISTANCE) {
-        r = same_sign_sum_rounded(d.significand, distance, r.significand, r.e);
-        if (r.e > Real48::MAX_EXPONENT) return false;
-      }
-    }
-    m_ = r.significand;
-    e_ = r.e;
-    return true;
-  }
 
   std::uint64_t small_ = 0;
   // The digits that small_ can still take untested.
   std::size_t exact_budget_ = EXACT_DIGITS;
   bool rounded_ = false;
-  // Once the value has left the integer: its significand, leading bit included, and exponent.
-  std::uint64_t m_ = 0;
-  int e_ = 0;
+  // Once the value has left the integer.
+  detail::Magnitude value_{0, 0};
 };
 
-}  // namespace
-
-ScaledReal real_scale_pow10(Real48 value, int k) {
-  if (k < -MAX_POW10 || k > MAX_POW10) return {false, Real48{}};
-  // A multiplication by 10^0 = 1 gives back its operand bit for bit (the product's top bits are
-  // W / 2, normalised back to W, with a guard byte of zero), and a zero as the one zero.
-  if (value.is_zero()) return {true, Real48{}};
-  if (k == 0) return {true, value};
-  const RealResult scaled =
-      detail::range_checked(value.is_negative(), scaled_magnitude(detail::magnitude_of(value), k));
-  return {!scaled.overflow, scaled.value};
-}
-
-ParsedReal parse_real(std::span<const std::uint8_t> text) {
+// The numeral at the start of the text, its digits taken by `Digits`.
+template <class Digits>
+[[gnu::always_inline]] inline ParsedReal read_numeral(std::span<const std::uint8_t> text) {
   // Integer and fraction digits alike feed the one value; only the count of fraction digits
   // remembers where the point was.
-  DigitValue digits;
+  Digits digits;
   const numerals::RealNumeral numeral = numerals::scan_real_numeral(
       text,
       [&digits](std::span<const std::uint8_t> t, std::size_t& pos) { return digits.read(t, pos); });
@@ -195,18 +221,63 @@ ParsedReal parse_real(std::span<const std::uint8_t> text) {
   // 10^36 first, which cannot fail, and the rest must lie within -38..38, whatever the digits.
   const std::int64_t scale =
       std::int64_t{numeral.exponent} - static_cast<std::int64_t>(numeral.fraction_digits);
-  const bool deep = scale < DEEP_SCALE;
-  const std::int64_t rest = deep ? scale - DEEP_SCALE : scale;
-  if (rest < -MAX_POW10 || rest > MAX_POW10) return failure();
+  if (scale < MIN_SCALE || scale > MAX_POW10) return failure();
   if (digits.is_zero()) return {true, Real48{}, numeral.left};
 
   detail::Magnitude value = digits.magnitude();
-  if (deep) value = scaled_magnitude(value, DEEP_SCALE);
-  if (rest != 0) value = scaled_magnitude(value, static_cast<int>(rest));
-  if (value.e > Real48::MAX_EXPONENT) return failure();
-  // Too small for a real: zero, and never a negative one.
-  if (value.e <= 0) return {true, Real48{}, numeral.left};
+  if (scale < 0) {
+    if (scale < DEEP_SCALE) [[unlikely]] {
+      value = divided_by_power(divided_by_power(value, -DEEP_SCALE),
+                               static_cast<int>(DEEP_SCALE - scale));
+      // Too small for a real: zero, and never a negative one.
+      if (value.e <= 0) return {true, Real48{}, numeral.left};
+    } else {
+      // The digits' value is at least 1 and below the largest real, so a quotient by at most
+      // 10^38 stays within the range at both ends.
+      value = divided_by_power(value, static_cast<int>(-scale));
+    }
+  } else if (scale > 0) {
+    // At least 1 times at least 10: never too small, but perhaps too large.
+    value = multiplied_by_power(value, static_cast<int>(scale));
+    if (value.e > Real48::MAX_EXPONENT) return failure();
+  }
   return {true, Real48::from_fields(numeral.negative, value.e, value.significand), numeral.left};
+}
+
+[[gnu::noinline]] ParsedReal read_any_numeral(std::span<const std::uint8_t> text) {
+  return read_numeral<DigitValue>(text);
+}
+
+// Whether a numeral has at most twelve digits, from the bytes it is made of: all of its text
+// after the sign is that short, or the text before an exponent letter (the digits and the point
+// all come before it) that stands among the eight bytes up to the thirteenth after the sign.
+bool has_few_digits(std::span<const std::uint8_t> text) {
+  constexpr std::size_t FEW = FewDigits::MAX_BYTES;
+  const std::size_t length = text.size();
+  if (length <= FEW) return true;
+  const std::size_t sign = numerals::is_real_sign(text[0]) ? 1 : 0;
+  return length - sign <= FEW ||
+         numerals::has_exponent_letter(numerals::eight_bytes(text.data() + sign + FEW + 1 - 8));
+}
+
+}  // namespace
+
+ScaledReal real_scale_pow10(Real48 value, int k) {
+  if (k < -MAX_POW10 || k > MAX_POW10) return {false, Real48{}};
+  // A multiplication by 10^0 = 1 gives back its operand bit for bit (the product's top bits are
+  // W / 2, normalised back to W, with a guard byte of zero), and a zero as the one zero.
+  if (value.is_zero()) return {true, Real48{}};
+  if (k == 0) return {true, value};
+  const detail::Magnitude magnitude = detail::magnitude_of(value);
+  const RealResult scaled =
+      detail::range_checked(value.is_negative(), k > 0 ? multiplied_by_power(magnitude, k)
+                                                       : divided_by_power(magnitude, -k));
+  return {!scaled.overflow, scaled.value};
+}
+
+ParsedReal parse_real(std::span<const std::uint8_t> text) {
+  if (has_few_digits(text)) return read_numeral<FewDigits>(text);
+  return read_any_numeral(text);
 }
 
 }  // namespace real48

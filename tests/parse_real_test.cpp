@@ -437,6 +437,41 @@ TEST(ParseReal, NeverLooksPastTheEndOfItsSpan) {
 // reaches it must go to the rounding steps, whether it comes alone, among eight digits at once, in
 // the fraction or after leading zeros. Holding it one step longer packs 2^40 as a 40-bit integer,
 // a shift by -1 whose bytes may still look right: only the sanitized build sees it.
+// Numerals of up to twelve bytes after the sign, or with an exponent letter among the eight bytes
+// up to the thirteenth, sum their digits with no test; others take the way that tests each digit
+// against 2^40 and rounds. Around that length: every sign, the largest and the smallest digits, the
+// point at every place, exponents of several lengths and a stray byte after the numeral, all as the
+// plain sequence reads them.
+TEST(ParseReal, NumeralsAroundTwelveBytesMatchThePlainSequence) {
+  std::mt19937_64 rng(test_seed());
+  const auto random_digits = [&rng](std::size_t count) {
+    std::string digits;
+    for (std::size_t i = 0; i < count; ++i) digits += static_cast<char>('0' + rng() % 10);
+    return digits;
+  };
+  for (const std::string sign : {"", "-", "+", " "}) {
+    for (std::size_t count = 10; count <= 15; ++count) {
+      for (const std::string& digits :
+           {std::string(count, '9'), std::string(count - 1, '0') + "1", random_digits(count)}) {
+        for (std::size_t point = 0; point <= count + 1; ++point) {
+          std::string body = digits;
+          if (point <= count) body.insert(point, ".");
+          for (const char* tail : {"", "e-9", "E1", "x", "e", "e+00012", "E$1F"}) {
+            const std::string text = sign + body + std::string(tail);
+            SCOPED_TRACE('"' + text + '"');
+            const ParsedReal actual = parse(text);
+            const ParsedReal expected = literal_parse_real(bytes_of(text));
+            ASSERT_EQ(actual.ok, expected.ok);
+            if (!actual.ok) continue;
+            ASSERT_EQ(actual.left, expected.left);
+            ASSERT_EQ(hex(actual.value), hex(expected.value));
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ParseReal, DigitsReaching2To40LeaveTheExactInteger) {
   for (const std::string_view token :
        {"1099511627776", "10995.11627776", "0001099511627776", "-109951162777.6",

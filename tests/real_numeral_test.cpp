@@ -89,4 +89,21 @@ TEST(RealNumeral, AReaderThatGivesUpFailsTheScan) {
   }
 }
 
+// Every byte value at every place of eight: only "E" and "e" count, whatever stands below or above
+// them, the bytes that differ from them in one bit among them.
+TEST(RealNumeral, FindsAnExponentLetterAmongEightBytes) {
+  for (int place = 0; place < 8; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      for (const std::uint8_t fill : {std::uint8_t{'0'}, std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
+        std::uint8_t bytes[8];
+        for (std::uint8_t& b : bytes) b = fill;
+        bytes[place] = static_cast<std::uint8_t>(byte);
+        const bool expected = numerals::is_exponent_letter(static_cast<std::uint8_t>(byte));
+        ASSERT_EQ(numerals::has_exponent_letter(numerals::eight_bytes(bytes)), expected)
+            << "byte " << byte << " at " << place << " among " << int{fill};
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -63,12 +63,34 @@ constexpr bool is_digit(std::uint8_t byte) {
   return static_cast<std::uint32_t>(byte) - '0' <= 9;
 }
 
+// The sign that may open a real numeral: "+", "-" or a space.
+constexpr bool is_real_sign(std::uint8_t byte) {
+  return byte == ' ' || byte == '+' || byte == '-';
+}
+
 // The first byte in the lowest eight bits, whatever the machine's byte order.
 inline std::uint64_t eight_bytes(const std::uint8_t* bytes) {
   std::uint64_t word = 0;
   std::memcpy(&word, bytes, sizeof word);
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
+}
+
+// The letter that opens the exponent of a real numeral.
+constexpr bool is_exponent_letter(std::uint8_t byte) {
+  return byte == 'E' || byte == 'e';
+}
+
+// Some byte of eight is "E" or "e": setting the bit that tells the cases apart leaves it "e", and
+// a byte equal to "e" becomes zero in the exclusive or, which the subtraction finds (it borrows
+// through that byte's top bit, and through no other byte's unless one below it was zero first).
+constexpr bool has_exponent_letter(std::uint64_t bytes) {
+  constexpr std::uint64_t ONES = 0x0101'0101'0101'0101;
+  constexpr std::uint64_t CASE_BITS = 0x2020'2020'2020'2020;
+  constexpr std::uint64_t LOWER_E = ONES * 'e';
+  constexpr std::uint64_t TOP_BITS = 0x8080'8080'8080'8080;
+  const std::uint64_t x = (bytes | CASE_BITS) ^ LOWER_E;
+  return ((x - ONES) & ~x & TOP_BITS) != 0;
 }
 
 // Every byte is 0x30 to 0x39: its high nibble is 3, and adding 6 leaves it 3.
@@ -175,7 +197,7 @@ RealNumeral scan_real_numeral(std::span<const std::uint8_t> text, TakeDigits&& t
   if (length == 0) return detail::real_failure();
 
   RealNumeral numeral{true, text[0] == '-', 0, 0, 0, 0};
-  std::size_t pos = (text[0] == ' ' || text[0] == '+' || text[0] == '-') ? 1 : 0;
+  std::size_t pos = is_real_sign(text[0]) ? 1 : 0;
 
   const std::size_t integer_start = pos;
   if (!take_digits(text, pos)) return detail::real_failure();
@@ -191,7 +213,7 @@ RealNumeral scan_real_numeral(std::span<const std::uint8_t> text, TakeDigits&& t
   }
 
   numeral.left = length - pos;
-  if (pos < length && (text[pos] == 'E' || text[pos] == 'e')) {
+  if (pos < length && is_exponent_letter(text[pos])) {
     const ParsedInteger exponent = parse_integer(text.subspan(pos + 1));
     if (!exponent.ok) return detail::real_failure();
     if (exponent.value < -MAX_REAL_EXPONENT || exponent.value > MAX_REAL_EXPONENT) {

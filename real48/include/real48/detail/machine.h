@@ -16,9 +16,15 @@ constexpr std::uint64_t multiply_high(std::uint64_t a, std::uint64_t b) {
   return static_cast<std::uint64_t>(Uint128{a} * b >> 64);
 }
 
-// The low 64 bits of the 128-bit product, beside multiply_high for the same operands.
-constexpr std::uint64_t multiply_low(std::uint64_t a, std::uint64_t b) {
-  return a * b;
+// Both halves of the 128-bit product, from the one multiplication that gives them together.
+struct WideProduct {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+
+constexpr WideProduct multiply_wide(std::uint64_t a, std::uint64_t b) {
+  const Uint128 product = Uint128{a} * b;
+  return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
 }
 
 // floor(high x 2^64 / divisor) for high < divisor, so that the quotient fits 64 bits.

@@ -146,16 +146,18 @@ constexpr std::uint64_t quotient_bits(std::uint64_t ma, std::uint64_t mb) {
 // often enough to be worth one. M(a) x r / 2^62 falls short of the exact quotient by less than
 // M(a) x 2^-62 < 2^-22, so its floor is the quotient unless the bits below that floor are within
 // 2^-22 of the next unit; only then the remainder, exact modulo 2^64 because it lies below
-// 2 M(b) < 2^41, tells whether the floor is one short.
+// 2 M(b) < 2^41, tells whether the floor is one short. With 4 M(a), below 2^42, as the factor,
+// the floor is the high half of the product and the bits below it fill the low half.
 constexpr std::uint64_t quotient_bits_by_reciprocal(std::uint64_t ma, std::uint64_t mb,
                                                     std::uint64_t r) {
   constexpr int BELOW = 62;
-  constexpr std::uint64_t BELOW_MASK = (std::uint64_t{1} << BELOW) - 1;
   constexpr std::uint64_t SHORTFALL = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
-  const std::uint64_t high = multiply_high(ma, r);
-  const std::uint64_t low = multiply_low(ma, r);
-  std::uint64_t q = high << (64 - BELOW) | low >> BELOW;
-  if ((low & BELOW_MASK) >= BELOW_MASK - SHORTFALL) [[unlikely]] {
+  // Within 2^-22 of the next unit, in the low half's units of 2^-64.
+  constexpr std::uint64_t NEAR_NEXT = 0u - ((SHORTFALL + 1) << (64 - BELOW));
+  const std::uint64_t four_ma = ma << (64 - BELOW);
+  const WideProduct product = multiply_wide(four_ma, r);
+  std::uint64_t q = product.high;
+  if (product.low >= NEAR_NEXT) [[unlikely]] {
     const std::uint64_t remainder = (ma << 41) - q * mb;
     if (remainder >= mb) ++q;
   }
