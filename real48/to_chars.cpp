@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "numerals/numerals.h"
@@ -336,21 +337,27 @@ constexpr int WALK_LIMIT = 64;
 
 template <class Step>
 Interval preimage(Step step, Real48 start, Real48 lo, Real48 hi) {
-  // The least value that the step takes to lo or above.
+  // The least value that the step takes to lo or above, and where it takes it.
   Real48 a = start.is_zero() ? SMALLEST : start;
+  Reached at_a = step(a);
   int walked = 0;
-  if (order(step(a), lo) < 0) {
+  if (order(at_a, lo) < 0) {
     do {
       if (a == LARGEST || ++walked > WALK_LIMIT) return NO_VALUES;
       a = next_up(a);
-    } while (order(step(a), lo) < 0);
+      at_a = step(a);
+    } while (order(at_a, lo) < 0);
   } else {
-    while (a != SMALLEST && order(step(next_down(a)), lo) >= 0) {
+    while (a != SMALLEST) {
+      const Real48 down = next_down(a);
+      const Reached at_down = step(down);
+      if (order(at_down, lo) < 0) break;
       if (++walked > WALK_LIMIT) return NO_VALUES;
-      a = next_down(a);
+      a = down;
+      at_a = at_down;
     }
   }
-  if (order(step(a), hi) > 0) return NO_VALUES;
+  if (order(at_a, hi) > 0) return NO_VALUES;
   Real48 b = a;
   for (walked = 0; b != LARGEST && order(step(next_up(b)), hi) <= 0; b = next_up(b)) {
     if (++walked > WALK_LIMIT) break;
@@ -371,9 +378,49 @@ bool near_whole_number(Real48 a) {
   return std::min(fraction, one - fraction) <= NEAR;
 }
 
+// 10^0 to 10^74 as doubles, for the estimate below: exact up to 10^22, and each product after
+// adds at most half a unit, so even 10^74 is within 2^-46 of its value.
+constexpr std::array<double, 1 - MIN_SCALE> DOUBLE_POWERS_OF_TEN = [] {
+  std::array<double, 1 - MIN_SCALE> powers{};
+  double power = 1;
+  for (double& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The value as a double, exactly: 40 bits and exponents that a double's normal range holds.
+double double_of(Binary x) {
+  constexpr int DOUBLE_BIAS = 1023;
+  constexpr int DOUBLE_FRACTION_BITS = 52;
+  const auto two_pow_q =
+      std::bit_cast<double>(static_cast<std::uint64_t>(DOUBLE_BIAS + x.q) << DOUBLE_FRACTION_BITS);
+  return static_cast<double>(x.m) * two_pow_q;
+}
+
+// Whether the start that accumulated_for finds by undoing the scaling is certainly no whole
+// number within a few units, decided from the double nearest v / 10^scale (v the target as a
+// double) instead of the one or two real scalings. That start lies within 2^-36 of
+// v / 10^scale relative to it (a rounded power and one rounding per scaling, twice for the
+// deepest scales), so when the estimate y is below 2^38 (the start then below 2^39, where it has
+// fraction bits) and lies more than 2^-33 y from every whole number, the start lies more than 16
+// of its units from one.
+bool surely_far_from_whole_number(double v, int scale) {
+  const double y = scale >= 0 ? v / DOUBLE_POWERS_OF_TEN[static_cast<std::size_t>(scale)]
+                              : v * DOUBLE_POWERS_OF_TEN[static_cast<std::size_t>(-scale)];
+  constexpr double START_HAS_FRACTION_BITS = 0x1p38;
+  constexpr double FAR = 0x1p-33;
+  if (!(y < START_HAS_FRACTION_BITS)) return false;
+  // The nearest whole number, by truncation of y + 1/2, which the rounding mode leaves alone.
+  const auto nearest = static_cast<double>(static_cast<std::int64_t>(y + 0.5));
+  return std::fabs(y - nearest) > y * FAR;
+}
+
 // The whole numbers that the final scaling takes to the target, with the values around them.
 
-Interval accumulated_for(Real48 target, int scale) {
+Interval accumulated_for(Real48 target, double target_double, int scale) {
+  if (surely_far_from_whole_number(target_double, scale)) return NO_VALUES;
   // Undoing the scaling with the opposite one lands within a few units of the answer.
   ScaledReal start{true, target};
   int undo = -scale;
@@ -621,6 +668,7 @@ int length_bound(int p, int s, int sign_length) {
 // The shortest numeral that reads back to a positive value, nearest first among equals.
 bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   const Binary x = binary_of(value);
+  const double x_double = double_of(x);
   // floor(log10(value)) is at least this: log10(2) is just above 1233 / 4096, and one less covers
   // the rounding of negative exponents.
   const int p = ((value.exponent() - detail::ONE_EXPONENT) * 1233 >> 12) - 1;
@@ -635,7 +683,7 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
     const int bound = length_bound(p, s, sign_length);
     if (found && s <= p && bound >= best.length + 2) break;
     if (bound > best.length || bound > static_cast<int>(SHORTEST_CHARS_CAPACITY)) continue;
-    const Interval accumulated = accumulated_for(value, s);
+    const Interval accumulated = accumulated_for(value, x_double, s);
     if (accumulated.empty || real_compare(accumulated.hi, real_from_integer(1)) < 0) continue;
     // The digit counts whose numerals can accumulate into the interval.
     const Uint128 lo = floor_integer(accumulated.lo);
