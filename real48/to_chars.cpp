@@ -406,15 +406,36 @@ double double_of(Binary x) {
 // deepest scales), so when the estimate y is below 2^38 (the start then below 2^39, where it has
 // fraction bits) and lies more than 2^-33 y from every whole number, the start lies more than 16
 // of its units from one.
+constexpr double START_HAS_FRACTION_BITS = 0x1p38;
+
+double undone(double v, int scale) {
+  return scale >= 0 ? v / DOUBLE_POWERS_OF_TEN[static_cast<std::size_t>(scale)]
+                    : v * DOUBLE_POWERS_OF_TEN[static_cast<std::size_t>(-scale)];
+}
+
 bool surely_far_from_whole_number(double v, int scale) {
-  const double y = scale >= 0 ? v / DOUBLE_POWERS_OF_TEN[static_cast<std::size_t>(scale)]
-                              : v * DOUBLE_POWERS_OF_TEN[static_cast<std::size_t>(-scale)];
-  constexpr double START_HAS_FRACTION_BITS = 0x1p38;
+  const double y = undone(v, scale);
   constexpr double FAR = 0x1p-33;
   if (!(y < START_HAS_FRACTION_BITS)) return false;
   // The nearest whole number, by truncation of y + 1/2, which the rounding mode leaves alone.
   const auto nearest = static_cast<double>(static_cast<std::int64_t>(y + 0.5));
   return std::fabs(y - nearest) > y * FAR;
+}
+
+// The highest scale from `top` down at which accumulated_for can find anything. A start near a
+// whole number k at some scale is, one scale further down, near 10 k by the same relative
+// distance; so where the estimate rules out a scale, it rules out every higher one as well, and
+// the search, which finds nothing above, may begin below it. Most values have no whole number
+// near them below 2^38 at any scale, and skip straight to the scales of 12 digits and more.
+int highest_scale_worth_trying(double v, int top, int bottom) {
+  int s = top;
+  while (s > bottom && undone(v, s - 1) < START_HAS_FRACTION_BITS) --s;
+  // Here every scale from s to top has an estimate below 2^38, unless s is the bottom.
+  for (; s <= top; ++s) {
+    if (undone(v, s) >= START_HAS_FRACTION_BITS) continue;
+    if (surely_far_from_whole_number(v, s)) return s - 1;
+  }
+  return top;
 }
 
 // The whole numbers that the final scaling takes to the target, with the values around them.
@@ -554,6 +575,44 @@ bool within(Real48 a, Interval span) {
   return real_compare(a, span.lo) >= 0 && real_compare(a, span.hi) <= 0;
 }
 
+// Whether a key's accumulated value lies in the span, for keys near it. From 2^40 on, keys of one
+// prefix share ten times its value and differ only in the digit added to it, so that value is
+// kept for the next key of the same prefix, and a prefix whose ten-fold value lies too far from
+// the span rules out its ten keys at once: adding a digit and rounding moves it by at most 9 and
+// half a unit.
+class KeyTest {
+ public:
+  KeyTest(Interval span, std::uint64_t unit, Uint128 lo_bound, Uint128 hi_bound)
+      : span_(span), unit_(unit), lo_bound_(lo_bound), hi_bound_(hi_bound) {}
+
+  bool operator()(std::uint64_t key) {
+    if (key < EXACT_LIMIT) return within(exact_real(key), span_);
+    const std::uint64_t prefix = key / 10;
+    if (!loaded_ || prefix != prefix_) load(prefix);
+    if (!near_) return false;
+    return within(real_add(tens_, real_from_integer(static_cast<std::int32_t>(key % 10))).value,
+                  span_);
+  }
+
+ private:
+  void load(std::uint64_t prefix) {
+    loaded_ = true;
+    prefix_ = prefix;
+    tens_ = real_times_ten(key_value(prefix)).value;
+    const Uint128 t = floor_integer(tens_);
+    near_ = t <= hi_bound_ + unit_ && t + 9 + unit_ >= lo_bound_;
+  }
+
+  Interval span_;
+  std::uint64_t unit_;
+  Uint128 lo_bound_;
+  Uint128 hi_bound_;
+  bool loaded_ = false;
+  std::uint64_t prefix_ = 0;
+  Real48 tens_{};
+  bool near_ = false;
+};
+
 Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
   Keys keys;
   const auto first_key =
@@ -582,8 +641,7 @@ Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
   }
   // From 2^40 on the value is within a few units of the key: each rounded step errs by half a
   // unit (one unit for 13 digits), and the first one's error goes through one more multiplication
-  // by ten (at most 2.25 units for 14 digits). Scan the keys around the interval, ten at a time:
-  // keys of one prefix share ten times its value and differ only in the digit added to it.
+  // by ten (at most 2.25 units for 14 digits), so the keys lie within a reach of the interval.
   const std::uint64_t unit = unit_of(span.hi);
   const std::uint64_t reach = (digits < KEY_DIGITS ? 1 : 3) * unit + 1;
   const Uint128 lo_bound = floor_integer(span.lo);
@@ -592,26 +650,24 @@ Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
       lo_bound > first_key + reach ? static_cast<std::uint64_t>(lo_bound) - reach : first_key;
   const std::uint64_t hi =
       hi_bound + reach < last_key ? static_cast<std::uint64_t>(hi_bound) + reach : last_key;
-  std::uint64_t key = lo;
-  for (; key <= hi && key < EXACT_LIMIT; ++key) {
-    if (within(exact_real(key), span)) offer(key);
-  }
-  while (key <= hi && !keys.has_above) {
-    const std::uint64_t prefix = key / 10;
-    const std::uint64_t group_end = std::min(hi, prefix * 10 + 9);
-    const Real48 tens = real_times_ten(key_value(prefix)).value;
-    // Adding a digit and rounding moves ten times the prefix by at most 9 and half a unit.
-    const Uint128 t = floor_integer(tens);
-    if (t <= hi_bound + unit && t + 9 + unit >= lo_bound) {
-      for (; key <= group_end; ++key) {
-        const Real48 value =
-            real_add(tens, real_from_integer(static_cast<std::int32_t>(key % 10))).value;
-        if (!within(value, span)) continue;
+  // The greatest key at or below the pivot and the least above it are sought outward from the
+  // pivot, which lies among the keys that read back when any do, so few keys are tried.
+  if (lo > hi) return keys;
+  KeyTest accumulates_into{span, unit, lo_bound, hi_bound};
+  if (pivot >= lo) {
+    for (std::uint64_t key = std::min(pivot, hi);; --key) {
+      if (accumulates_into(key)) {
         offer(key);
-        if (keys.has_above) break;
+        break;
       }
+      if (key == lo) break;
     }
-    key = group_end + 1;
+  }
+  for (std::uint64_t key = std::max(pivot + 1, lo); key <= hi; ++key) {
+    if (accumulates_into(key)) {
+      offer(key);
+      break;
+    }
   }
   return keys;
 }
@@ -665,9 +721,34 @@ int length_bound(int p, int s, int sign_length) {
   return sign_length + layout_of(std::max(1, p - s + 1), s).length;
 }
 
+// A whole number below 2^40 reads exactly from its digits, and at a scale s > 0 a numeral of
+// digits N reads as N x 10^s exactly (10^s and the product fit the significand) or lands at 2^40
+// or above; below the point the digits are at least as many as the number's. So its numerals
+// are its own digits less trailing zeros, with the exponent that restores them: of those the
+// shortest, and of equally short ones that of the lowest scale, as the search leaves it when
+// the exact numerals it finds tie.
+bool whole_number_numeral(Binary x, int sign_length, Numeral& result) {
+  if (x.q > 0 || x.q <= -Real48::SIGNIFICAND_BITS) return false;
+  const int fraction_bits = -x.q;
+  if ((x.m & ((std::uint64_t{1} << fraction_bits) - 1)) != 0) return false;
+  const std::uint64_t n = x.m >> fraction_bits;
+  const int digits = digit_count(n);
+  Numeral best{n, digits, 0, digits};
+  std::uint64_t rest = n;
+  for (int s = 1; rest % 10 == 0; ++s) {
+    rest /= 10;
+    const int length = digits - s + exponent_length(s);
+    if (length < best.length) best = {rest, digits - s, s, length};
+  }
+  best.length += sign_length;
+  result = best;
+  return true;
+}
+
 // The shortest numeral that reads back to a positive value, nearest first among equals.
 bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   const Binary x = binary_of(value);
+  if (whole_number_numeral(x, sign_length, result)) return true;
   const double x_double = double_of(x);
   // floor(log10(value)) is at least this: log10(2) is just above 1233 / 4096, and one less covers
   // the rounding of negative exponents.
@@ -679,7 +760,7 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   // the best found nothing further down can be shorter.
   const int top = std::min(MAX_SCALE, p + 3);
   const int bottom = std::max(MIN_SCALE, p - 42);
-  for (int s = top; s >= bottom; --s) {
+  for (int s = highest_scale_worth_trying(x_double, top, bottom); s >= bottom; --s) {
     const int bound = length_bound(p, s, sign_length);
     if (found && s <= p && bound >= best.length + 2) break;
     if (bound > best.length || bound > static_cast<int>(SHORTEST_CHARS_CAPACITY)) continue;
