@@ -715,6 +715,21 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
   return true;
 }
 
+// A lower bound of the digit counts that the search below tries at this scale, from the estimate
+// of target / 10^scale. Every value of the interval that accumulated_for finds scales to the
+// target, so it lies within 2^-35 of target / 10^scale relative to it, and the digit counts start
+// from that of its floor less 2^-30 of it and 64.
+int fewest_digits(double v, int scale) {
+  const double least = undone(v, scale) * (1 - 0x1p-28) - 70;
+  int digits = 1;
+  // Above 10^22 the powers are rounded; the factor keeps each at or above its exact value.
+  while (digits < 39 &&
+         least >= DOUBLE_POWERS_OF_TEN[static_cast<std::size_t>(digits)] * (1 + 0x1p-40)) {
+    ++digits;
+  }
+  return digits;
+}
+
 // A lower bound of the length of any numeral at this scale: n is at least p - s + 1 when the
 // value is at least 10^p.
 int length_bound(int p, int s, int sign_length) {
@@ -764,6 +779,10 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
     const int bound = length_bound(p, s, sign_length);
     if (found && s <= p && bound >= best.length + 2) break;
     if (bound > best.length || bound > static_cast<int>(SHORTEST_CHARS_CAPACITY)) continue;
+    // The same test for the fewest digits that the interval below can give, known before it is
+    // found: no digit count from there on may give a numeral short enough.
+    const int fewest_length = sign_length + layout_of(fewest_digits(x_double, s), s).length;
+    if (fewest_length > std::min(best.length, static_cast<int>(SHORTEST_CHARS_CAPACITY))) continue;
     const Interval accumulated = accumulated_for(value, x_double, s);
     if (accumulated.empty || real_compare(accumulated.hi, real_from_integer(1)) < 0) continue;
     // The digit counts whose numerals can accumulate into the interval.
