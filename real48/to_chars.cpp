@@ -378,16 +378,22 @@ bool near_whole_number(Real48 a) {
   return std::min(fraction, one - fraction) <= NEAR;
 }
 
-// 10^0 to 10^74 as doubles, for the estimate below: exact up to 10^22, and each product after
-// adds at most half a unit, so even 10^74 is within 2^-46 of its value.
-constexpr std::array<double, 1 - MIN_SCALE> DOUBLE_POWERS_OF_TEN = [] {
-  std::array<double, 1 - MIN_SCALE> powers{};
+// ---------------------------------------------------------------------------------------------
+// Estimates in doubles, which rule scales out before the real scalings are asked. A double holds
+// every value exactly, and its estimate of value / 10^scale is far nearer to the exact quotient
+// than what the real scalings give, so each test below leaves a wide margin for both.
+
+// 10^-scale for every scale the reader has, within 2^-46 of it: 10^k is exact up to 10^22 and
+// each product after adds at most half a unit, and a reciprocal adds half a unit more.
+constexpr std::array<double, MAX_SCALE - MIN_SCALE + 1> SCALE_FACTORS = [] {
+  std::array<double, MAX_SCALE - MIN_SCALE + 1> factors{};
   double power = 1;
-  for (double& p : powers) {
-    p = power;
+  for (int k = 0; k <= -MIN_SCALE; ++k) {
+    factors[static_cast<std::size_t>(-k - MIN_SCALE)] = power;
+    if (k <= MAX_SCALE) factors[static_cast<std::size_t>(k - MIN_SCALE)] = 1 / power;
     power *= 10;
   }
-  return powers;
+  return factors;
 }();
 
 // The value as a double, exactly: 40 bits and exponents that a double's normal range holds.
@@ -399,20 +405,27 @@ double double_of(Binary x) {
   return static_cast<double>(x.m) * two_pow_q;
 }
 
-// Whether the start that accumulated_for finds by undoing the scaling is certainly no whole
-// number within a few units, decided from the double nearest v / 10^scale (v the target as a
-// double) instead of the one or two real scalings. That start lies within 2^-36 of
-// v / 10^scale relative to it (a rounded power and one rounding per scaling, twice for the
-// deepest scales), so when the estimate y is below 2^38 (the start then below 2^39, where it has
-// fraction bits) and lies more than 2^-33 y from every whole number, the start lies more than 16
-// of its units from one.
-constexpr double START_HAS_FRACTION_BITS = 0x1p38;
-
-double undone(double v, int scale) {
-  return scale >= 0 ? v / DOUBLE_POWERS_OF_TEN[static_cast<std::size_t>(scale)]
-                    : v * DOUBLE_POWERS_OF_TEN[static_cast<std::size_t>(-scale)];
+// floor(log2(v)) for a positive normal double.
+int binary_exponent(double v) {
+  constexpr int DOUBLE_BIAS = 1023;
+  constexpr int DOUBLE_FRACTION_BITS = 52;
+  return static_cast<int>(std::bit_cast<std::uint64_t>(v) >> DOUBLE_FRACTION_BITS) - DOUBLE_BIAS;
 }
 
+// The estimate of v / 10^scale.
+double undone(double v, int scale) {
+  return v * SCALE_FACTORS[static_cast<std::size_t>(scale - MIN_SCALE)];
+}
+
+// Below this estimate the start that accumulated_for finds (under 2^39) has fraction bits.
+constexpr double START_HAS_FRACTION_BITS = 0x1p38;
+
+// Whether the start that accumulated_for finds by undoing the scaling is certainly no whole
+// number within a few units, decided from the estimate y = v / 10^scale instead of the one or
+// two real scalings. That start lies within 2^-36 of the exact quotient relative to it (a rounded
+// power and one rounding per scaling, twice for the deepest scales), so when y is below 2^38 and
+// lies more than 2^-33 y from every whole number, the start lies more than 16 of its units
+// (each at most 2^-39 of it) from one.
 bool surely_far_from_whole_number(double v, int scale) {
   const double y = undone(v, scale);
   constexpr double FAR = 0x1p-33;
@@ -428,11 +441,11 @@ bool surely_far_from_whole_number(double v, int scale) {
 // the search, which finds nothing above, may begin below it. Most values have no whole number
 // near them below 2^38 at any scale, and skip straight to the scales of 12 digits and more.
 int highest_scale_worth_trying(double v, int top, int bottom) {
-  int s = top;
-  while (s > bottom && undone(v, s - 1) < START_HAS_FRACTION_BITS) --s;
-  // Here every scale from s to top has an estimate below 2^38, unless s is the bottom.
-  for (; s <= top; ++s) {
-    if (undone(v, s) >= START_HAS_FRACTION_BITS) continue;
+  // Where the estimates pass 2^38, from the value's power of ten at least p (log10(2^38) is
+  // 11.44); whichever scale the upward search starts from, the first that it rules out is a
+  // sound place to stop.
+  const int p = (binary_exponent(v) * 1233 >> 12) - 1;
+  for (int s = std::max(bottom, std::min(top, p - 12)); s <= top; ++s) {
     if (surely_far_from_whole_number(v, s)) return s - 1;
   }
   return top;
@@ -721,10 +734,13 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
 // from that of its floor less 2^-30 of it and 64.
 int fewest_digits(double v, int scale) {
   const double least = undone(v, scale) * (1 - 0x1p-28) - 70;
-  int digits = 1;
+  if (!(least >= 10)) return 1;
+  // A number of at least 2^b has at least b x 1233 / 4096 + 1 digits, 1233 / 4096 being just
+  // below log10(2); the rest one at a time.
+  int digits = (binary_exponent(least) * 1233 >> 12) + 1;
   // Above 10^22 the powers are rounded; the factor keeps each at or above its exact value.
   while (digits < 39 &&
-         least >= DOUBLE_POWERS_OF_TEN[static_cast<std::size_t>(digits)] * (1 + 0x1p-40)) {
+         least >= SCALE_FACTORS[static_cast<std::size_t>(-digits - MIN_SCALE)] * (1 + 0x1p-40)) {
     ++digits;
   }
   return digits;
