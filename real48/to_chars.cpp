@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "numerals/numerals.h"
+#include "real48/double.h"
 #include "real48/parse_real.h"
 
 namespace real48 {
@@ -455,6 +456,27 @@ int highest_scale_worth_trying(double v, int top, int bottom) {
 
 Interval accumulated_for(Real48 target, double target_double, int scale) {
   if (surely_far_from_whole_number(target_double, scale)) return NO_VALUES;
+  const auto step = [scale](Real48 a) { return scaled(a, scale); };
+  const double y = undone(target_double, scale);
+  constexpr double WHOLE_NUMBERS_ONLY = 0x1p39 * (1 + 0x1p-30);
+  constexpr double FAR_BELOW_LARGEST = 0x1p120;
+  if (y >= WHOLE_NUMBERS_ONLY && y <= FAR_BELOW_LARGEST) {
+    // Every value from 2^39 on is a whole number, so no start is ruled out, and the walk from
+    // the value nearest the estimate ends where it ends from the real scalings' start: the step
+    // is monotone, both starts lie within 16 units of the answer, and the walk's bound is far.
+    return preimage(step, real_from_double(y).value, target, target);
+  }
+  // The whole numbers on either side of the estimate, if the step takes them below and above the
+  // target, bracket every whole number: by monotony none reaches the target. (An estimate nearer
+  // to a whole number, as the numerals' own scales give, is not worth the test.)
+  const auto below = y < WHOLE_NUMBERS_ONLY ? static_cast<std::uint64_t>(y) : 0;
+  const double fraction = y - static_cast<double>(below);
+  if (y < WHOLE_NUMBERS_ONLY && std::min(fraction, 1 - fraction) > y * 0x1p-38) {
+    if (order(step(exact_real(below)), target) < 0 &&
+        order(step(exact_real(below + 1)), target) > 0) {
+      return NO_VALUES;
+    }
+  }
   // Undoing the scaling with the opposite one lands within a few units of the answer.
   ScaledReal start{true, target};
   int undo = -scale;
@@ -464,8 +486,7 @@ Interval accumulated_for(Real48 target, double target_double, int scale) {
   }
   if (start.ok) start = real_scale_pow10(start.value, undo);
   if (start.ok && !near_whole_number(start.value)) return NO_VALUES;
-  return preimage([scale](Real48 a) { return scaled(a, scale); }, start.ok ? start.value : LARGEST,
-                  target, target);
+  return preimage(step, start.ok ? start.value : LARGEST, target, target);
 }
 
 // The values that `count` multiplications by ten take into the interval.
