@@ -605,30 +605,34 @@ struct Keys {
   std::uint64_t above = 0;
 };
 
-bool within(Real48 a, Interval span) {
-  return real_compare(a, span.lo) >= 0 && real_compare(a, span.hi) <= 0;
-}
-
-// Whether a key's accumulated value lies in the span, for keys near it. From 2^40 on, keys of one
-// prefix share ten times its value and differ only in the digit added to it, so that value is
+// Where a key's accumulated value lies against the span, for keys near it. From 2^40 on, keys of
+// one prefix share ten times its value and differ only in the digit added to it, so that value is
 // kept for the next key of the same prefix, and a prefix whose ten-fold value lies too far from
-// the span rules out its ten keys at once: adding a digit and rounding moves it by at most 9 and
-// half a unit.
+// the span rules out its keys from 2^40 on at once: adding a digit and rounding moves it by at most
+// 9 and half a unit. The keys of one prefix accumulate in their order (the sum of one value and a
+// growing digit grows, and a whole number below 2^40 is its own value), so once one lies below
+// the span all smaller keys of its prefix do, and once one lies above it all greater ones.
+enum class Place { BELOW, INSIDE, ABOVE, RULED_OUT };
+
 class KeyTest {
  public:
   KeyTest(Interval span, std::uint64_t unit, Uint128 lo_bound, Uint128 hi_bound)
       : span_(span), unit_(unit), lo_bound_(lo_bound), hi_bound_(hi_bound) {}
 
-  bool operator()(std::uint64_t key) {
-    if (key < EXACT_LIMIT) return within(exact_real(key), span_);
+  Place operator()(std::uint64_t key) {
+    if (key < EXACT_LIMIT) return place_of(exact_real(key));
     const std::uint64_t prefix = key / 10;
     if (!loaded_ || prefix != prefix_) load(prefix);
-    if (!near_) return false;
-    return within(real_add(tens_, real_from_integer(static_cast<std::int32_t>(key % 10))).value,
-                  span_);
+    if (!near_) return Place::RULED_OUT;
+    return place_of(real_add(tens_, real_from_integer(static_cast<std::int32_t>(key % 10))).value);
   }
 
  private:
+  Place place_of(Real48 a) const {
+    if (real_compare(a, span_.lo) < 0) return Place::BELOW;
+    return real_compare(a, span_.hi) <= 0 ? Place::INSIDE : Place::ABOVE;
+  }
+
   void load(std::uint64_t prefix) {
     loaded_ = true;
     prefix_ = prefix;
@@ -687,20 +691,43 @@ Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
   // The greatest key at or below the pivot and the least above it are sought outward from the
   // pivot, which lies among the keys that read back when any do, so few keys are tried.
   if (lo > hi) return keys;
-  KeyTest accumulates_into{span, unit, lo_bound, hi_bound};
-  if (pivot >= lo) {
-    for (std::uint64_t key = std::min(pivot, hi);; --key) {
-      if (accumulates_into(key)) {
+  KeyTest place{span, unit, lo_bound, hi_bound};
+  // Downward: past a key below the span, or a ruled-out one, the rest of its prefix is skipped
+  // (a ruled-out key only down to 2^40, below which keys are tested one by one).
+  for (std::uint64_t key = std::min(pivot, hi); pivot >= lo && key >= lo;) {
+    const std::uint64_t group = key - key % 10;
+    switch (place(key)) {
+      case Place::INSIDE:
         offer(key);
+        key = 0;
         break;
-      }
-      if (key == lo) break;
+      case Place::ABOVE:
+        --key;
+        break;
+      case Place::BELOW:
+        key = group - 1;
+        break;
+      case Place::RULED_OUT:
+        key = std::max(group, EXACT_LIMIT) - 1;
+        break;
     }
   }
-  for (std::uint64_t key = std::max(pivot + 1, lo); key <= hi; ++key) {
-    if (accumulates_into(key)) {
-      offer(key);
-      break;
+  // Upward: past a key above the span, or a ruled-out one (from 2^40 on, as are all after it),
+  // the rest of its prefix is skipped.
+  for (std::uint64_t key = std::max(pivot + 1, lo); key <= hi;) {
+    const std::uint64_t group = key - key % 10;
+    switch (place(key)) {
+      case Place::INSIDE:
+        offer(key);
+        key = hi + 1;
+        break;
+      case Place::BELOW:
+        ++key;
+        break;
+      case Place::ABOVE:
+      case Place::RULED_OUT:
+        key = group + 10;
+        break;
     }
   }
   return keys;
