@@ -336,11 +336,12 @@ struct Interval {
 constexpr Interval NO_VALUES{true, Real48{}, Real48{}};
 constexpr int WALK_LIMIT = 64;
 
+// From a non-zero start whose image is known.
 template <class Step>
-Interval preimage(Step step, Real48 start, Real48 lo, Real48 hi) {
+Interval preimage_from(Step step, Real48 start, Reached at_start, Real48 lo, Real48 hi) {
   // The least value that the step takes to lo or above, and where it takes it.
-  Real48 a = start.is_zero() ? SMALLEST : start;
-  Reached at_a = step(a);
+  Real48 a = start;
+  Reached at_a = at_start;
   int walked = 0;
   if (order(at_a, lo) < 0) {
     do {
@@ -364,6 +365,12 @@ Interval preimage(Step step, Real48 start, Real48 lo, Real48 hi) {
     if (++walked > WALK_LIMIT) break;
   }
   return {false, a, b};
+}
+
+template <class Step>
+Interval preimage(Step step, Real48 start, Real48 lo, Real48 hi) {
+  const Real48 a = start.is_zero() ? SMALLEST : start;
+  return preimage_from(step, a, step(a), lo, hi);
 }
 
 // Whether a whole number lies within a few units of the value. What the reader accumulates is
@@ -469,12 +476,23 @@ Interval accumulated_for(Real48 target, double target_double, int scale) {
   // The whole numbers on either side of the estimate, if the step takes them below and above the
   // target, bracket every whole number: by monotony none reaches the target. (An estimate nearer
   // to a whole number, as the numerals' own scales give, is not worth the test.)
-  const auto below = y < WHOLE_NUMBERS_ONLY ? static_cast<std::uint64_t>(y) : 0;
-  const double fraction = y - static_cast<double>(below);
-  if (y < WHOLE_NUMBERS_ONLY && std::min(fraction, 1 - fraction) > y * 0x1p-38) {
-    if (order(step(exact_real(below)), target) < 0 &&
-        order(step(exact_real(below + 1)), target) > 0) {
-      return NO_VALUES;
+  if (y < WHOLE_NUMBERS_ONLY) {
+    // The whole numbers on either side of the estimate: if the step takes them below and above
+    // the target, by monotony no whole number reaches it. If it takes one of them to the target,
+    // the walk may start there: the start below lies within a few units of it (the two scalings
+    // by one power undo each other up to their roundings), so it is no case the start rules out,
+    // and the walk ends where it ends from there.
+    const auto below = static_cast<std::uint64_t>(y);
+    const Real48 low = exact_real(below);
+    const Reached at_low = step(low);
+    const int low_side = order(at_low, target);
+    if (low_side == 0) return preimage_from(step, low, at_low, target, target);
+    if (low_side < 0) {
+      const Real48 high = exact_real(below + 1);
+      const Reached at_high = step(high);
+      const int high_side = order(at_high, target);
+      if (high_side > 0) return NO_VALUES;
+      if (high_side == 0) return preimage_from(step, high, at_high, target, target);
     }
   }
   // Undoing the scaling with the opposite one lands within a few units of the answer.
