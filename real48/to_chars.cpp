@@ -812,6 +812,19 @@ int fewest_digits(double v, int scale) {
   return digits;
 }
 
+// The greatest k from p on with v at least 10^k (1 + 2^-30), from the estimate of the value: a
+// numeral that reads back to it lies far nearer than 2^-30 of it, so it is above 10^k too, and
+// its digits number at least k - s + 1 at scale s.
+int decimal_exponent_below(double v) {
+  // 10^-39 lies below the least value; the estimates of the powers of ten reach from 10^-38.
+  int k = std::max(-39, (binary_exponent(v) * 1233 >> 12) - 1);
+  while (k < MAX_SCALE &&
+         v >= SCALE_FACTORS[static_cast<std::size_t>(-(k + 1) - MIN_SCALE)] * (1 + 0x1p-30)) {
+    ++k;
+  }
+  return k;
+}
+
 // A lower bound of the length of any numeral at this scale: n is at least p - s + 1 when the
 // value is at least 10^p.
 int length_bound(int p, int s, int sign_length) {
@@ -850,6 +863,9 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   // floor(log10(value)) is at least this: log10(2) is just above 1233 / 4096, and one less covers
   // the rounding of negative exponents.
   const int p = ((value.exponent() - detail::ONE_EXPONENT) * 1233 >> 12) - 1;
+  // The bounds below hold for any power of ten that a numeral reading back passes; the estimate
+  // gives one nearer than p, so the bounds are tighter and the search ends sooner.
+  const int q = std::max(p, decimal_exponent_below(x_double));
   bool found = false;
   Numeral best{0, 0, 0, NO_LAYOUT};
   // Fewest digits first. As the scale goes down the bound grows, except that it drops by one
@@ -858,8 +874,8 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   const int top = std::min(MAX_SCALE, p + 3);
   const int bottom = std::max(MIN_SCALE, p - 42);
   for (int s = highest_scale_worth_trying(x_double, top, bottom); s >= bottom; --s) {
-    const int bound = length_bound(p, s, sign_length);
-    if (found && s <= p && bound >= best.length + 2) break;
+    const int bound = length_bound(q, s, sign_length);
+    if (found && s <= q && bound >= best.length + 2) break;
     if (bound > best.length || bound > static_cast<int>(SHORTEST_CHARS_CAPACITY)) continue;
     // The same test for the fewest digits that the interval below can give, known before it is
     // found: no digit count from there on may give a numeral short enough.
