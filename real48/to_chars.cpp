@@ -425,36 +425,37 @@ double undone(double v, int scale) {
   return v * SCALE_FACTORS[static_cast<std::size_t>(scale - MIN_SCALE)];
 }
 
-// Below this estimate the start that accumulated_for finds (under 2^39) has fraction bits.
+// Below this estimate values have fraction bits, so that not all of them are whole numbers.
 constexpr double START_HAS_FRACTION_BITS = 0x1p38;
 
-// Whether the start that accumulated_for finds by undoing the scaling is certainly no whole
-// number within a few units, decided from the estimate y = v / 10^scale instead of the one or
-// two real scalings. That start lies within 2^-36 of the exact quotient relative to it (a rounded
-// power and one rounding per scaling, twice for the deepest scales), so when y is below 2^38 and
-// lies more than 2^-33 y from every whole number, the start lies more than 16 of its units
-// (each at most 2^-39 of it) from one.
-bool surely_far_from_whole_number(double v, int scale) {
+// Whether no whole number reaches the target at this scale, decided from the estimate
+// y = v / 10^scale instead of the real scalings. The step takes a whole number k to within 2^-37
+// of k x 10^scale relative to it (a power rounded from its table entry through up to three
+// multiplications by ten, and one rounding per scaling, twice for the deepest scales), so a k more
+// than 2^-35 y from y lands elsewhere. Where no whole number reaches the target the search finds
+// nothing, as every accumulated value of a key is one.
+bool no_whole_number_reaches(double v, int scale) {
   const double y = undone(v, scale);
-  constexpr double FAR = 0x1p-33;
+  constexpr double FAR = 0x1p-35;
   if (!(y < START_HAS_FRACTION_BITS)) return false;
   // The nearest whole number, by truncation of y + 1/2, which the rounding mode leaves alone.
   const auto nearest = static_cast<double>(static_cast<std::int64_t>(y + 0.5));
   return std::fabs(y - nearest) > y * FAR;
 }
 
-// The highest scale from `top` down at which accumulated_for can find anything. A start near a
-// whole number k at some scale is, one scale further down, near 10 k by the same relative
-// distance; so where the estimate rules out a scale, it rules out every higher one as well, and
-// the search, which finds nothing above, may begin below it. Most values have no whole number
-// near them below 2^38 at any scale, and skip straight to the scales of 12 digits and more.
+// The highest scale from `top` down at which accumulated_for can find anything. A whole number k
+// that reaches the target at some scale makes 10 k one scale further down as near to the estimate
+// there, relative to it; so where the estimate rules out a scale, it rules out every higher one
+// as well, and the search, which finds nothing above, may begin below it. Most values have no
+// whole number near them below 2^38 at any scale, and skip straight to the scales of 11 digits
+// and more.
 int highest_scale_worth_trying(double v, int top, int bottom) {
   // Where the estimates pass 2^38, from the value's power of ten at least p (log10(2^38) is
   // 11.44); whichever scale the upward search starts from, the first that it rules out is a
   // sound place to stop.
   const int p = (binary_exponent(v) * 1233 >> 12) - 1;
   for (int s = std::max(bottom, std::min(top, p - 12)); s <= top; ++s) {
-    if (surely_far_from_whole_number(v, s)) return s - 1;
+    if (no_whole_number_reaches(v, s)) return s - 1;
   }
   return top;
 }
@@ -462,7 +463,7 @@ int highest_scale_worth_trying(double v, int top, int bottom) {
 // The whole numbers that the final scaling takes to the target, with the values around them.
 
 Interval accumulated_for(Real48 target, double target_double, int scale) {
-  if (surely_far_from_whole_number(target_double, scale)) return NO_VALUES;
+  if (no_whole_number_reaches(target_double, scale)) return NO_VALUES;
   const auto step = [scale](Real48 a) { return scaled(a, scale); };
   const double y = undone(target_double, scale);
   constexpr double WHOLE_NUMBERS_ONLY = 0x1p39 * (1 + 0x1p-30);
