@@ -802,6 +802,8 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
 int fewest_digits(double v, int scale) {
   const double least = undone(v, scale) * (1 - 0x1p-28) - 70;
   if (!(least >= 10)) return 1;
+  constexpr double TWO_POW_63 = 0x1p63;
+  if (least < TWO_POW_63) return digit_count(static_cast<std::uint64_t>(least));
   // A number of at least 2^b has at least b x 1233 / 4096 + 1 digits, 1233 / 4096 being just
   // below log10(2); the rest one at a time.
   int digits = (binary_exponent(least) * 1233 >> 12) + 1;
@@ -918,9 +920,14 @@ char* write_digits(char* out, Uint128 digits, int n) {
     digits /= CHUNK;
     for (int k = 0; k < 19 && i > 0; ++k, low /= 10) out[--i] = static_cast<char>('0' + low % 10);
   }
-  for (auto rest = static_cast<std::uint64_t>(digits); i > 0; rest /= 10) {
-    out[--i] = static_cast<char>('0' + rest % 10);
+  // Two digits for each division.
+  auto rest = static_cast<std::uint64_t>(digits);
+  for (; i >= 2; rest /= 100) {
+    const auto pair = static_cast<unsigned>(rest % 100);
+    out[--i] = static_cast<char>('0' + pair % 10);
+    out[--i] = static_cast<char>('0' + pair / 10);
   }
+  if (i > 0) out[--i] = static_cast<char>('0' + rest % 10);
   return out + n;
 }
 
