@@ -587,9 +587,34 @@ struct Numeral {
   int length;  // with the sign
 };
 
+// Sign of digits x 10^t - x where the doubles decide it, 0 where they lie too near. x is exact as a
+// double; the product errs by at most 2^-53 relative when the digits and the power are exact
+// (below 2^53 and up to 10^22), and by less than 2^-46 otherwise (the power's error beyond
+// 10^22 and two roundings), so a difference beyond 2^-50 or 2^-43 of x is a sure sign.
+int side_by_estimate(Uint128 digits, int t, Binary x) {
+  const double v = double_of(x);
+  const auto d = static_cast<double>(digits);
+  constexpr int EXACT_POWERS = 22;
+  const bool exact = digits < (Uint128{1} << 53) && t >= -EXACT_POWERS && t <= EXACT_POWERS;
+  // The entries of the scales from 0 down are the powers themselves.
+  const double w = t >= 0 ? d * SCALE_FACTORS[static_cast<std::size_t>(-t - MIN_SCALE)]
+                          : d / SCALE_FACTORS[static_cast<std::size_t>(t - MIN_SCALE)];
+  const double margin = (exact ? 0x1p-50 : 0x1p-43) * v;
+  if (w > v + margin) return 1;
+  if (w < v - margin) return -1;
+  return 0;
+}
+
+// Sign of digits x 10^t - x, exactly.
+int side_exact(Uint128 digits, int t, Binary x) {
+  const int estimate = side_by_estimate(digits, t, x);
+  if (estimate != 0) return estimate;
+  return -compare_exact(x, Natural(digits), t);
+}
+
 // Sign of numeral - x, exactly.
 int side_of(const Numeral& numeral, Binary x) {
-  return -compare_exact(x, Natural(numeral.digits), numeral.scale);
+  return side_exact(numeral.digits, numeral.scale, x);
 }
 
 // Whether a is nearer to x than b; of two equally near, the smaller.
@@ -599,6 +624,16 @@ bool nearer(const Numeral& a, const Numeral& b, Binary x) {
   if (sa == 0) return true;
   if (sb == 0) return false;
   const int low = std::min(a.scale, b.scale);
+  // Numerals of one scale, as the two around a value are, compare as their digits.
+  constexpr Uint128 SUMMABLE = Uint128{1} << 126;
+  if (a.scale == b.scale && a.digits < SUMMABLE && b.digits < SUMMABLE) {
+    const bool a_is_smaller = a.digits < b.digits;
+    if (sa == sb) return sa > 0 ? a.digits <= b.digits : a.digits > b.digits;
+    // On opposite sides: compare 2x with a + b.
+    const int c = -side_exact(a.digits + b.digits, low, {x.m, x.q + 1});
+    if (c == 0) return a_is_smaller;
+    return (c > 0) == (sa > 0);
+  }
   Natural da(a.digits);
   da.multiply_pow10(a.scale - low);
   Natural db(b.digits);
