@@ -336,41 +336,47 @@ struct Interval {
 constexpr Interval NO_VALUES{true, Real48{}, Real48{}};
 constexpr int WALK_LIMIT = 64;
 
-// From a non-zero start whose image is known.
-template <class Step>
-Interval preimage_from(Step step, Real48 start, Reached at_start, Real48 lo, Real48 hi) {
+// Where a step takes a value: its order against lo and against hi.
+struct Sides {
+  int lo;
+  int hi;
+};
+
+// From a non-zero start whose sides are known; `sides` gives them for any value.
+template <class SidesOf>
+Interval preimage_from(SidesOf sides, Real48 start, Sides at_start) {
   // The least value that the step takes to lo or above, and where it takes it.
   Real48 a = start;
-  Reached at_a = at_start;
+  Sides at_a = at_start;
   int walked = 0;
-  if (order(at_a, lo) < 0) {
+  if (at_a.lo < 0) {
     do {
       if (a == LARGEST || ++walked > WALK_LIMIT) return NO_VALUES;
       a = next_up(a);
-      at_a = step(a);
-    } while (order(at_a, lo) < 0);
+      at_a = sides(a);
+    } while (at_a.lo < 0);
   } else {
     while (a != SMALLEST) {
       const Real48 down = next_down(a);
-      const Reached at_down = step(down);
-      if (order(at_down, lo) < 0) break;
+      const Sides at_down = sides(down);
+      if (at_down.lo < 0) break;
       if (++walked > WALK_LIMIT) return NO_VALUES;
       a = down;
       at_a = at_down;
     }
   }
-  if (order(at_a, hi) > 0) return NO_VALUES;
+  if (at_a.hi > 0) return NO_VALUES;
   Real48 b = a;
-  for (walked = 0; b != LARGEST && order(step(next_up(b)), hi) <= 0; b = next_up(b)) {
+  for (walked = 0; b != LARGEST && sides(next_up(b)).hi <= 0; b = next_up(b)) {
     if (++walked > WALK_LIMIT) break;
   }
   return {false, a, b};
 }
 
-template <class Step>
-Interval preimage(Step step, Real48 start, Real48 lo, Real48 hi) {
+template <class SidesOf>
+Interval preimage(SidesOf sides, Real48 start) {
   const Real48 a = start.is_zero() ? SMALLEST : start;
-  return preimage_from(step, a, step(a), lo, hi);
+  return preimage_from(sides, a, sides(a));
 }
 
 // Whether a whole number lies within a few units of the value. What the reader accumulates is
@@ -404,19 +410,21 @@ constexpr std::array<double, MAX_SCALE - MIN_SCALE + 1> SCALE_FACTORS = [] {
   return factors;
 }();
 
+constexpr int DOUBLE_BIAS = 1023;
+constexpr int DOUBLE_FRACTION_BITS = 52;
+
+// 2^e for e within a double's normal range.
+double power_of_two(int e) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(DOUBLE_BIAS + e) << DOUBLE_FRACTION_BITS);
+}
+
 // The value as a double, exactly: 40 bits and exponents that a double's normal range holds.
 double double_of(Binary x) {
-  constexpr int DOUBLE_BIAS = 1023;
-  constexpr int DOUBLE_FRACTION_BITS = 52;
-  const auto two_pow_q =
-      std::bit_cast<double>(static_cast<std::uint64_t>(DOUBLE_BIAS + x.q) << DOUBLE_FRACTION_BITS);
-  return static_cast<double>(x.m) * two_pow_q;
+  return static_cast<double>(x.m) * power_of_two(x.q);
 }
 
 // floor(log2(v)) for a positive normal double.
 int binary_exponent(double v) {
-  constexpr int DOUBLE_BIAS = 1023;
-  constexpr int DOUBLE_FRACTION_BITS = 52;
   return static_cast<int>(std::bit_cast<std::uint64_t>(v) >> DOUBLE_FRACTION_BITS) - DOUBLE_BIAS;
 }
 
@@ -460,11 +468,75 @@ int highest_scale_worth_trying(double v, int top, int bottom) {
   return top;
 }
 
+// The power of ten that real_scale_pow10 multiplies or divides by for 10^k, k from 1 to 38, as a
+// double (exactly: it has 40 bits). Scaling one by it gives the power itself, bit for bit.
+double scaling_power(int k) {
+  static const std::array<double, MAX_POW10 + 1> powers = [] {
+    std::array<double, MAX_POW10 + 1> p{};
+    for (int i = 0; i <= MAX_POW10; ++i) {
+      p[static_cast<std::size_t>(i)] =
+          double_of(binary_of(real_scale_pow10(real_from_integer(1), i).value));
+    }
+    return p;
+  }();
+  return powers[static_cast<std::size_t>(k)];
+}
+
+// Where the final scaling takes a value against the target: below, onto or above it (a failure
+// above), as order(scaled(a, scale), target). The scaling is one real_mul or real_div by the
+// power, which gives the value nearest to the exact product or quotient, halfway cases away from
+// zero; so it lands on the target exactly when the exact result lies from half a unit below the
+// target (a quarter of one when the target is a power of two, whose lower neighbour has half its
+// unit) up to, but not including, half a unit above it. The product or quotient of the doubles
+// errs by at most 2^-53 relative, which decides the side but within 2^-50 of those bounds, and
+// there the real scaling is asked. The deepest scales, with two roundings, and targets at the ends
+// of the range always ask the real scaling.
+class TargetSide {
+ public:
+  TargetSide(Real48 target, double target_double, int scale) : target_(target), scale_(scale) {
+    constexpr int LOWEST_MODELLED = 3;
+    constexpr int HIGHEST_MODELLED = Real48::MAX_EXPONENT - 2;
+    modelled_ = scale != 0 && scale >= DEEP_SCALE && target.exponent() >= LOWEST_MODELLED &&
+                target.exponent() <= HIGHEST_MODELLED;
+    if (!modelled_) return;
+    power_ = scaling_power(scale < 0 ? -scale : scale);
+    const Binary t = binary_of(target);
+    const double half_unit = power_of_two(t.q - 1);
+    const double half_unit_below = t.m == Real48::LEADING_BIT ? half_unit / 2 : half_unit;
+    lowest_ = target_double - half_unit_below;
+    beyond_ = target_double + half_unit;
+  }
+
+  int operator()(Real48 a) const {
+    if (modelled_ && !a.is_zero()) {
+      constexpr double MARGIN = 0x1p-50;
+      const double v = double_of(binary_of(a));
+      const double exact = scale_ > 0 ? v * power_ : v / power_;
+      if (exact < lowest_ * (1 - MARGIN)) return -1;
+      if (exact >= beyond_ * (1 + MARGIN)) return 1;
+      if (exact >= lowest_ * (1 + MARGIN) && exact < beyond_ * (1 - MARGIN)) return 0;
+    }
+    return order(scaled(a, scale_), target_);
+  }
+
+ private:
+  Real48 target_;
+  int scale_;
+  bool modelled_ = false;
+  double power_ = 0;
+  double lowest_ = 0;
+  double beyond_ = 0;
+};
+
 // The whole numbers that the final scaling takes to the target, with the values around them.
 
 Interval accumulated_for(Real48 target, double target_double, int scale) {
   if (no_whole_number_reaches(target_double, scale)) return NO_VALUES;
-  const auto step = [scale](Real48 a) { return scaled(a, scale); };
+  const TargetSide side{target, target_double, scale};
+  const auto sides = [&side](Real48 a) {
+    const int o = side(a);
+    return Sides{o, o};
+  };
   const double y = undone(target_double, scale);
   constexpr double WHOLE_NUMBERS_ONLY = 0x1p39 * (1 + 0x1p-30);
   constexpr double FAR_BELOW_LARGEST = 0x1p120;
@@ -472,11 +544,8 @@ Interval accumulated_for(Real48 target, double target_double, int scale) {
     // Every value from 2^39 on is a whole number, so no start is ruled out, and the walk from
     // the value nearest the estimate ends where it ends from the real scalings' start: the step
     // is monotone, both starts lie within 16 units of the answer, and the walk's bound is far.
-    return preimage(step, real_from_double(y).value, target, target);
+    return preimage(sides, real_from_double(y).value);
   }
-  // The whole numbers on either side of the estimate, if the step takes them below and above the
-  // target, bracket every whole number: by monotony none reaches the target. (An estimate nearer
-  // to a whole number, as the numerals' own scales give, is not worth the test.)
   if (y < WHOLE_NUMBERS_ONLY) {
     // The whole numbers on either side of the estimate: if the step takes them below and above
     // the target, by monotony no whole number reaches it. If it takes one of them to the target,
@@ -485,15 +554,13 @@ Interval accumulated_for(Real48 target, double target_double, int scale) {
     // and the walk ends where it ends from there.
     const auto below = static_cast<std::uint64_t>(y);
     const Real48 low = exact_real(below);
-    const Reached at_low = step(low);
-    const int low_side = order(at_low, target);
-    if (low_side == 0) return preimage_from(step, low, at_low, target, target);
+    const int low_side = side(low);
+    if (low_side == 0) return preimage_from(sides, low, {0, 0});
     if (low_side < 0) {
       const Real48 high = exact_real(below + 1);
-      const Reached at_high = step(high);
-      const int high_side = order(at_high, target);
+      const int high_side = side(high);
       if (high_side > 0) return NO_VALUES;
-      if (high_side == 0) return preimage_from(step, high, at_high, target, target);
+      if (high_side == 0) return preimage_from(sides, high, {0, 0});
     }
   }
   // Undoing the scaling with the opposite one lands within a few units of the answer.
@@ -505,14 +572,18 @@ Interval accumulated_for(Real48 target, double target_double, int scale) {
   }
   if (start.ok) start = real_scale_pow10(start.value, undo);
   if (start.ok && !near_whole_number(start.value)) return NO_VALUES;
-  return preimage(step, start.ok ? start.value : LARGEST, target, target);
+  return preimage(sides, start.ok ? start.value : LARGEST);
 }
 
 // The values that `count` multiplications by ten take into the interval.
 Interval before_tens(Interval after, int count) {
   const ScaledReal start = real_scale_pow10(after.lo, -count);
-  return preimage([count](Real48 b) { return times_ten_repeated(b, count); }, start.value, after.lo,
-                  after.hi);
+  return preimage(
+      [count, after](Real48 b) {
+        const Reached r = times_ten_repeated(b, count);
+        return Sides{order(r, after.lo), order(r, after.hi)};
+      },
+      start.value);
 }
 
 // ---------------------------------------------------------------------------------------------
