@@ -739,17 +739,41 @@ struct Keys {
 // the span all smaller keys of its prefix do, and once one lies above it all greater ones.
 enum class Place { BELOW, INSIDE, ABOVE, RULED_OUT };
 
+//
+// A key's value is a whole number below 2^53 here, and so are ten times a prefix's value and the
+// digit's sum with it, all exact as doubles; real_add of two positive values gives the value
+// nearest to the exact sum, halfway cases away from zero, so the sum lands below the span exactly
+// when it lies below the midpoint between the span's lowest value and the one under it, and above
+// exactly when it reaches the midpoint between the highest and the one over it. The places are
+// found from the doubles without the addition.
 class KeyTest {
  public:
   KeyTest(Interval span, std::uint64_t unit, Uint128 lo_bound, Uint128 hi_bound)
-      : span_(span), unit_(unit), lo_bound_(lo_bound), hi_bound_(hi_bound) {}
+      : span_(span), unit_(unit), lo_bound_(lo_bound), hi_bound_(hi_bound) {
+    constexpr double WHOLE_AND_EXACT = 0x1p52;
+    exact_ =
+        span.hi != LARGEST && !span.lo.is_zero() && double_of(binary_of(span.hi)) < WHOLE_AND_EXACT;
+    if (!exact_) return;
+    lo_ = double_of(binary_of(span.lo));
+    hi_ = double_of(binary_of(span.hi));
+    const Real48 under = next_down(span.lo);
+    below_from_ = under.is_zero() ? lo_ / 2 : (lo_ + double_of(binary_of(under))) / 2;
+    above_from_ = (hi_ + double_of(binary_of(next_up(span.hi)))) / 2;
+  }
 
   Place operator()(std::uint64_t key) {
-    if (key < EXACT_LIMIT) return place_of(exact_real(key));
+    if (key < EXACT_LIMIT) {
+      if (!exact_) return place_of(exact_real(key));
+      const auto k = static_cast<double>(key);
+      return k < lo_ ? Place::BELOW : k > hi_ ? Place::ABOVE : Place::INSIDE;
+    }
     const std::uint64_t prefix = key / 10;
     if (!loaded_ || prefix != prefix_) load(prefix);
     if (!near_) return Place::RULED_OUT;
-    return place_of(real_add(tens_, real_from_integer(static_cast<std::int32_t>(key % 10))).value);
+    const auto digit = static_cast<std::int32_t>(key % 10);
+    if (!exact_) return place_of(real_add(tens_, real_from_integer(digit)).value);
+    const double sum = tens_double_ + digit;
+    return sum < below_from_ ? Place::BELOW : sum >= above_from_ ? Place::ABOVE : Place::INSIDE;
   }
 
  private:
@@ -762,6 +786,7 @@ class KeyTest {
     loaded_ = true;
     prefix_ = prefix;
     tens_ = real_times_ten(key_value(prefix)).value;
+    tens_double_ = double_of(binary_of(tens_));
     const Uint128 t = floor_integer(tens_);
     near_ = t <= hi_bound_ + unit_ && t + 9 + unit_ >= lo_bound_;
   }
@@ -774,6 +799,13 @@ class KeyTest {
   std::uint64_t prefix_ = 0;
   Real48 tens_{};
   bool near_ = false;
+  // The span and the midpoints around it as doubles, when they and the sums are exact.
+  bool exact_ = false;
+  double lo_ = 0;
+  double hi_ = 0;
+  double below_from_ = 0;
+  double above_from_ = 0;
+  double tens_double_ = 0;
 };
 
 Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
