@@ -179,6 +179,51 @@ int compare_exact(Binary x, Natural z, int t) {
   return compare(left, z);
 }
 
+// 5^0 to 5^74 (below 2^172) in three 64-bit limbs, the least significant first.
+constexpr int MAX_FIVES = -MIN_SCALE;
+using Limbs3 = std::array<std::uint64_t, 3>;
+constexpr std::array<Limbs3, MAX_FIVES + 1> POWERS_OF_FIVE = [] {
+  std::array<Limbs3, MAX_FIVES + 1> powers{};
+  Limbs3 power{1, 0, 0};
+  for (Limbs3& p : powers) {
+    p = power;
+    Uint128 carry = 0;
+    for (std::uint64_t& limb : power) {
+      const Uint128 product = Uint128{limb} * 5 + carry;
+      limb = static_cast<std::uint64_t>(product);
+      carry = product >> 64;
+    }
+  }
+  return powers;
+}();
+
+// The low 128 bits of floor(m x 10^k x 2^e), k from 0 to 74: m x 5^k, below 2^212, in four
+// limbs, shifted by k + e.
+Uint128 low_bits_of_scaled(std::uint64_t m, int k, int e) {
+  std::array<std::uint64_t, 4> w{};
+  Uint128 carry = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Uint128 product = Uint128{POWERS_OF_FIVE[static_cast<std::size_t>(k)][i]} * m + carry;
+    w[i] = static_cast<std::uint64_t>(product);
+    carry = product >> 64;
+  }
+  w[3] = static_cast<std::uint64_t>(carry);
+  const int shift = k + e;
+  if (shift >= 0) {
+    // The low 128 bits of a left shift come from the low 128 bits alone.
+    return shift >= 128 ? 0 : (Uint128{w[1]} << 64 | w[0]) << shift;
+  }
+  const int right = -shift;
+  if (right >= 256) return 0;
+  const auto limb = [&w](std::size_t i) { return i < w.size() ? w[i] : std::uint64_t{0}; };
+  const auto word = static_cast<std::size_t>(right / 64);
+  const int bit = right % 64;
+  const auto part = [&limb, bit](std::size_t i) {
+    return bit == 0 ? limb(i) : limb(i) >> bit | limb(i + 1) << (64 - bit);
+  };
+  return Uint128{part(word + 1)} << 64 | part(word);
+}
+
 // The nearest integer to x / 10^s, halfway cases up.
 Uint128 nearest_digits(Binary x, int s) {
   // floor(2x / 10^s), then half of it rounded up. Floors of floors are the floor of the whole.
@@ -196,22 +241,14 @@ Uint128 nearest_digits(Binary x, int s) {
     const Uint128 scaled = Uint128{x.m} * POWERS_OF_TEN[static_cast<std::size_t>(-s)];
     return twice_q <= -128 ? 0 : ((scaled >> -twice_q) + 1) >> 1;
   }
+  if (s < 0) return (low_bits_of_scaled(x.m, -s, twice_q) + 1) >> 1;
   Natural twice(x.m);
-  if (s >= 0) {
-    if (x.q + 1 >= 0) {
-      twice.shift_left(x.q + 1);
-    } else {
-      twice.shift_right(-(x.q + 1));
-    }
-    twice.divide_pow10(s);
+  if (x.q + 1 >= 0) {
+    twice.shift_left(x.q + 1);
   } else {
-    twice.multiply_pow10(-s);
-    if (x.q + 1 >= 0) {
-      twice.shift_left(x.q + 1);
-    } else {
-      twice.shift_right(-(x.q + 1));
-    }
+    twice.shift_right(-(x.q + 1));
   }
+  twice.divide_pow10(s);
   return (twice.low_bits() + 1) >> 1;
 }
 
