@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "numerals/numerals.h"
 #include "real48/double.h"
@@ -432,7 +433,10 @@ bool near_whole_number(Real48 a) {
 // ---------------------------------------------------------------------------------------------
 // Estimates in doubles, which rule scales out before the real scalings are asked. A double holds
 // every value exactly, and its estimate of value / 10^scale is far nearer to the exact quotient
-// than what the real scalings give, so each test below leaves a wide margin for both.
+// than what the real scalings give, so each test below leaves a wide margin for both. The error
+// bounds are those of binary64 arithmetic, with room for one unit per operation rather than half,
+// so that they hold in any rounding mode.
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53);
 
 // 10^-scale for every scale the reader has, within 2^-46 of it: 10^k is exact up to 10^22 and
 // each product after adds at most half a unit, and a reciprocal adds half a unit more.
