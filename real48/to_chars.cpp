@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "numerals/numerals.h"
+#include "real48/double.h"
 #include "real48/parse_real.h"
 
 namespace real48 {
@@ -177,6 +180,51 @@ int compare_exact(Binary x, Natural z, int t) {
   return compare(left, z);
 }
 
+// 5^0 to 5^74 (below 2^172) in three 64-bit limbs, the least significant first.
+constexpr int MAX_FIVES = -MIN_SCALE;
+using Limbs3 = std::array<std::uint64_t, 3>;
+constexpr std::array<Limbs3, MAX_FIVES + 1> POWERS_OF_FIVE = [] {
+  std::array<Limbs3, MAX_FIVES + 1> powers{};
+  Limbs3 power{1, 0, 0};
+  for (Limbs3& p : powers) {
+    p = power;
+    Uint128 carry = 0;
+    for (std::uint64_t& limb : power) {
+      const Uint128 product = Uint128{limb} * 5 + carry;
+      limb = static_cast<std::uint64_t>(product);
+      carry = product >> 64;
+    }
+  }
+  return powers;
+}();
+
+// The low 128 bits of floor(m x 10^k x 2^e), k from 0 to 74: m x 5^k, below 2^212, in four
+// limbs, shifted by k + e.
+Uint128 low_bits_of_scaled(std::uint64_t m, int k, int e) {
+  std::array<std::uint64_t, 4> w{};
+  Uint128 carry = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Uint128 product = Uint128{POWERS_OF_FIVE[static_cast<std::size_t>(k)][i]} * m + carry;
+    w[i] = static_cast<std::uint64_t>(product);
+    carry = product >> 64;
+  }
+  w[3] = static_cast<std::uint64_t>(carry);
+  const int shift = k + e;
+  if (shift >= 0) {
+    // The low 128 bits of a left shift come from the low 128 bits alone.
+    return shift >= 128 ? 0 : (Uint128{w[1]} << 64 | w[0]) << shift;
+  }
+  const int right = -shift;
+  if (right >= 256) return 0;
+  const auto limb = [&w](std::size_t i) { return i < w.size() ? w[i] : std::uint64_t{0}; };
+  const auto word = static_cast<std::size_t>(right / 64);
+  const int bit = right % 64;
+  const auto part = [&limb, bit](std::size_t i) {
+    return bit == 0 ? limb(i) : limb(i) >> bit | limb(i + 1) << (64 - bit);
+  };
+  return Uint128{part(word + 1)} << 64 | part(word);
+}
+
 // The nearest integer to x / 10^s, halfway cases up.
 Uint128 nearest_digits(Binary x, int s) {
   // floor(2x / 10^s), then half of it rounded up. Floors of floors are the floor of the whole.
@@ -194,22 +242,14 @@ Uint128 nearest_digits(Binary x, int s) {
     const Uint128 scaled = Uint128{x.m} * POWERS_OF_TEN[static_cast<std::size_t>(-s)];
     return twice_q <= -128 ? 0 : ((scaled >> -twice_q) + 1) >> 1;
   }
+  if (s < 0) return (low_bits_of_scaled(x.m, -s, twice_q) + 1) >> 1;
   Natural twice(x.m);
-  if (s >= 0) {
-    if (x.q + 1 >= 0) {
-      twice.shift_left(x.q + 1);
-    } else {
-      twice.shift_right(-(x.q + 1));
-    }
-    twice.divide_pow10(s);
+  if (x.q + 1 >= 0) {
+    twice.shift_left(x.q + 1);
   } else {
-    twice.multiply_pow10(-s);
-    if (x.q + 1 >= 0) {
-      twice.shift_left(x.q + 1);
-    } else {
-      twice.shift_right(-(x.q + 1));
-    }
+    twice.shift_right(-(x.q + 1));
   }
+  twice.divide_pow10(s);
   return (twice.low_bits() + 1) >> 1;
 }
 
@@ -334,28 +374,47 @@ struct Interval {
 constexpr Interval NO_VALUES{true, Real48{}, Real48{}};
 constexpr int WALK_LIMIT = 64;
 
-template <class Step>
-Interval preimage(Step step, Real48 start, Real48 lo, Real48 hi) {
-  // The least value that the step takes to lo or above.
-  Real48 a = start.is_zero() ? SMALLEST : start;
+// Where a step takes a value: its order against lo and against hi.
+struct Sides {
+  int lo;
+  int hi;
+};
+
+// From a non-zero start whose sides are known; `sides` gives them for any value.
+template <class SidesOf>
+Interval preimage_from(SidesOf sides, Real48 start, Sides at_start) {
+  // The least value that the step takes to lo or above, and where it takes it.
+  Real48 a = start;
+  Sides at_a = at_start;
   int walked = 0;
-  if (order(step(a), lo) < 0) {
+  if (at_a.lo < 0) {
     do {
       if (a == LARGEST || ++walked > WALK_LIMIT) return NO_VALUES;
       a = next_up(a);
-    } while (order(step(a), lo) < 0);
+      at_a = sides(a);
+    } while (at_a.lo < 0);
   } else {
-    while (a != SMALLEST && order(step(next_down(a)), lo) >= 0) {
+    while (a != SMALLEST) {
+      const Real48 down = next_down(a);
+      const Sides at_down = sides(down);
+      if (at_down.lo < 0) break;
       if (++walked > WALK_LIMIT) return NO_VALUES;
-      a = next_down(a);
+      a = down;
+      at_a = at_down;
     }
   }
-  if (order(step(a), hi) > 0) return NO_VALUES;
+  if (at_a.hi > 0) return NO_VALUES;
   Real48 b = a;
-  for (walked = 0; b != LARGEST && order(step(next_up(b)), hi) <= 0; b = next_up(b)) {
+  for (walked = 0; b != LARGEST && sides(next_up(b)).hi <= 0; b = next_up(b)) {
     if (++walked > WALK_LIMIT) break;
   }
   return {false, a, b};
+}
+
+template <class SidesOf>
+Interval preimage(SidesOf sides, Real48 start) {
+  const Real48 a = start.is_zero() ? SMALLEST : start;
+  return preimage_from(sides, a, sides(a));
 }
 
 // Whether a whole number lies within a few units of the value. What the reader accumulates is
@@ -371,9 +430,180 @@ bool near_whole_number(Real48 a) {
   return std::min(fraction, one - fraction) <= NEAR;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Estimates in doubles, which rule scales out before the real scalings are asked. A double holds
+// every value exactly, and its estimate of value / 10^scale is far nearer to the exact quotient
+// than what the real scalings give, so each test below leaves a wide margin for both. The error
+// bounds are those of binary64 arithmetic, with room for one unit per operation rather than half,
+// so that they hold in any rounding mode.
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53);
+
+// 10^-scale for every scale the reader has, within 2^-46 of it: 10^k is exact up to 10^22 and
+// each product after adds at most half a unit, and a reciprocal adds half a unit more.
+constexpr std::array<double, MAX_SCALE - MIN_SCALE + 1> SCALE_FACTORS = [] {
+  std::array<double, MAX_SCALE - MIN_SCALE + 1> factors{};
+  double power = 1;
+  for (int k = 0; k <= -MIN_SCALE; ++k) {
+    factors[static_cast<std::size_t>(-k - MIN_SCALE)] = power;
+    if (k <= MAX_SCALE) factors[static_cast<std::size_t>(k - MIN_SCALE)] = 1 / power;
+    power *= 10;
+  }
+  return factors;
+}();
+
+constexpr int DOUBLE_BIAS = 1023;
+constexpr int DOUBLE_FRACTION_BITS = 52;
+
+// 2^e for e within a double's normal range.
+double power_of_two(int e) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(DOUBLE_BIAS + e) << DOUBLE_FRACTION_BITS);
+}
+
+// The value as a double, exactly: 40 bits and exponents that a double's normal range holds.
+double double_of(Binary x) {
+  return static_cast<double>(x.m) * power_of_two(x.q);
+}
+
+// floor(log2(v)) for a positive normal double.
+int binary_exponent(double v) {
+  return static_cast<int>(std::bit_cast<std::uint64_t>(v) >> DOUBLE_FRACTION_BITS) - DOUBLE_BIAS;
+}
+
+// The estimate of v / 10^scale.
+double undone(double v, int scale) {
+  return v * SCALE_FACTORS[static_cast<std::size_t>(scale - MIN_SCALE)];
+}
+
+// Below this estimate values have fraction bits, so that not all of them are whole numbers.
+constexpr double START_HAS_FRACTION_BITS = 0x1p38;
+
+// Whether no whole number reaches the target at this scale, decided from the estimate
+// y = v / 10^scale instead of the real scalings. The step takes a whole number k to within 2^-37
+// of k x 10^scale relative to it (a power rounded from its table entry through up to three
+// multiplications by ten, and one rounding per scaling, twice for the deepest scales), so a k more
+// than 2^-35 y from y lands elsewhere. Where no whole number reaches the target the search finds
+// nothing, as every accumulated value of a key is one.
+bool no_whole_number_reaches(double v, int scale) {
+  const double y = undone(v, scale);
+  constexpr double FAR = 0x1p-35;
+  if (!(y < START_HAS_FRACTION_BITS)) return false;
+  // The nearest whole number, by truncation of y + 1/2, which the rounding mode leaves alone.
+  const auto nearest = static_cast<double>(static_cast<std::int64_t>(y + 0.5));
+  return std::fabs(y - nearest) > y * FAR;
+}
+
+// The highest scale from `top` down at which accumulated_for can find anything. A whole number k
+// that reaches the target at some scale makes 10 k one scale further down as near to the estimate
+// there, relative to it; so where the estimate rules out a scale, it rules out every higher one
+// as well, and the search, which finds nothing above, may begin below it. Most values have no
+// whole number near them below 2^38 at any scale, and skip straight to the scales of 11 digits
+// and more.
+int highest_scale_worth_trying(double v, int top, int bottom) {
+  // Where the estimates pass 2^38, from the value's power of ten at least p (log10(2^38) is
+  // 11.44); whichever scale the upward search starts from, the first that it rules out is a
+  // sound place to stop.
+  const int p = (binary_exponent(v) * 1233 >> 12) - 1;
+  for (int s = std::max(bottom, std::min(top, p - 12)); s <= top; ++s) {
+    if (no_whole_number_reaches(v, s)) return s - 1;
+  }
+  return top;
+}
+
+// The power of ten that real_scale_pow10 multiplies or divides by for 10^k, k from 1 to 38, as a
+// double (exactly: it has 40 bits). Scaling one by it gives the power itself, bit for bit.
+double scaling_power(int k) {
+  static const std::array<double, MAX_POW10 + 1> powers = [] {
+    std::array<double, MAX_POW10 + 1> p{};
+    for (int i = 0; i <= MAX_POW10; ++i) {
+      p[static_cast<std::size_t>(i)] =
+          double_of(binary_of(real_scale_pow10(real_from_integer(1), i).value));
+    }
+    return p;
+  }();
+  return powers[static_cast<std::size_t>(k)];
+}
+
+// Where the final scaling takes a value against the target: below, onto or above it (a failure
+// above), as order(scaled(a, scale), target). The scaling is one real_mul or real_div by the
+// power, which gives the value nearest to the exact product or quotient, halfway cases away from
+// zero; so it lands on the target exactly when the exact result lies from half a unit below the
+// target (a quarter of one when the target is a power of two, whose lower neighbour has half its
+// unit) up to, but not including, half a unit above it. The product or quotient of the doubles
+// errs by at most 2^-53 relative, which decides the side but within 2^-50 of those bounds, and
+// there the real scaling is asked. The deepest scales, with two roundings, and targets at the ends
+// of the range always ask the real scaling.
+class TargetSide {
+ public:
+  TargetSide(Real48 target, double target_double, int scale) : target_(target), scale_(scale) {
+    constexpr int LOWEST_MODELLED = 3;
+    constexpr int HIGHEST_MODELLED = Real48::MAX_EXPONENT - 2;
+    modelled_ = scale != 0 && scale >= DEEP_SCALE && target.exponent() >= LOWEST_MODELLED &&
+                target.exponent() <= HIGHEST_MODELLED;
+    if (!modelled_) return;
+    power_ = scaling_power(scale < 0 ? -scale : scale);
+    const Binary t = binary_of(target);
+    const double half_unit = power_of_two(t.q - 1);
+    const double half_unit_below = t.m == Real48::LEADING_BIT ? half_unit / 2 : half_unit;
+    lowest_ = target_double - half_unit_below;
+    beyond_ = target_double + half_unit;
+  }
+
+  int operator()(Real48 a) const {
+    if (modelled_ && !a.is_zero()) {
+      constexpr double MARGIN = 0x1p-50;
+      const double v = double_of(binary_of(a));
+      const double exact = scale_ > 0 ? v * power_ : v / power_;
+      if (exact < lowest_ * (1 - MARGIN)) return -1;
+      if (exact >= beyond_ * (1 + MARGIN)) return 1;
+      if (exact >= lowest_ * (1 + MARGIN) && exact < beyond_ * (1 - MARGIN)) return 0;
+    }
+    return order(scaled(a, scale_), target_);
+  }
+
+ private:
+  Real48 target_;
+  int scale_;
+  bool modelled_ = false;
+  double power_ = 0;
+  double lowest_ = 0;
+  double beyond_ = 0;
+};
+
 // The whole numbers that the final scaling takes to the target, with the values around them.
 
-Interval accumulated_for(Real48 target, int scale) {
+Interval accumulated_for(Real48 target, double target_double, int scale) {
+  if (no_whole_number_reaches(target_double, scale)) return NO_VALUES;
+  const TargetSide side{target, target_double, scale};
+  const auto sides = [&side](Real48 a) {
+    const int o = side(a);
+    return Sides{o, o};
+  };
+  const double y = undone(target_double, scale);
+  constexpr double WHOLE_NUMBERS_ONLY = 0x1p39 * (1 + 0x1p-30);
+  constexpr double FAR_BELOW_LARGEST = 0x1p120;
+  if (y >= WHOLE_NUMBERS_ONLY && y <= FAR_BELOW_LARGEST) {
+    // Every value from 2^39 on is a whole number, so no start is ruled out, and the walk from
+    // the value nearest the estimate ends where it ends from the real scalings' start: the step
+    // is monotone, both starts lie within 16 units of the answer, and the walk's bound is far.
+    return preimage(sides, real_from_double(y).value);
+  }
+  if (y < WHOLE_NUMBERS_ONLY) {
+    // The whole numbers on either side of the estimate: if the step takes them below and above
+    // the target, by monotony no whole number reaches it. If it takes one of them to the target,
+    // the walk may start there: the start below lies within a few units of it (the two scalings
+    // by one power undo each other up to their roundings), so it is no case the start rules out,
+    // and the walk ends where it ends from there.
+    const auto below = static_cast<std::uint64_t>(y);
+    const Real48 low = exact_real(below);
+    const int low_side = side(low);
+    if (low_side == 0) return preimage_from(sides, low, {0, 0});
+    if (low_side < 0) {
+      const Real48 high = exact_real(below + 1);
+      const int high_side = side(high);
+      if (high_side > 0) return NO_VALUES;
+      if (high_side == 0) return preimage_from(sides, high, {0, 0});
+    }
+  }
   // Undoing the scaling with the opposite one lands within a few units of the answer.
   ScaledReal start{true, target};
   int undo = -scale;
@@ -383,15 +613,18 @@ Interval accumulated_for(Real48 target, int scale) {
   }
   if (start.ok) start = real_scale_pow10(start.value, undo);
   if (start.ok && !near_whole_number(start.value)) return NO_VALUES;
-  return preimage([scale](Real48 a) { return scaled(a, scale); }, start.ok ? start.value : LARGEST,
-                  target, target);
+  return preimage(sides, start.ok ? start.value : LARGEST);
 }
 
 // The values that `count` multiplications by ten take into the interval.
 Interval before_tens(Interval after, int count) {
   const ScaledReal start = real_scale_pow10(after.lo, -count);
-  return preimage([count](Real48 b) { return times_ten_repeated(b, count); }, start.value, after.lo,
-                  after.hi);
+  return preimage(
+      [count, after](Real48 b) {
+        const Reached r = times_ten_repeated(b, count);
+        return Sides{order(r, after.lo), order(r, after.hi)};
+      },
+      start.value);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -466,9 +699,34 @@ struct Numeral {
   int length;  // with the sign
 };
 
+// Sign of digits x 10^t - x where the doubles decide it, 0 where they lie too near. x is exact as a
+// double; the product errs by at most 2^-53 relative when the digits and the power are exact
+// (below 2^53 and up to 10^22), and by less than 2^-46 otherwise (the power's error beyond
+// 10^22 and two roundings), so a difference beyond 2^-50 or 2^-43 of x is a sure sign.
+int side_by_estimate(Uint128 digits, int t, Binary x) {
+  const double v = double_of(x);
+  const auto d = static_cast<double>(digits);
+  constexpr int EXACT_POWERS = 22;
+  const bool exact = digits < (Uint128{1} << 53) && t >= -EXACT_POWERS && t <= EXACT_POWERS;
+  // The entries of the scales from 0 down are the powers themselves.
+  const double w = t >= 0 ? d * SCALE_FACTORS[static_cast<std::size_t>(-t - MIN_SCALE)]
+                          : d / SCALE_FACTORS[static_cast<std::size_t>(t - MIN_SCALE)];
+  const double margin = (exact ? 0x1p-50 : 0x1p-43) * v;
+  if (w > v + margin) return 1;
+  if (w < v - margin) return -1;
+  return 0;
+}
+
+// Sign of digits x 10^t - x, exactly.
+int side_exact(Uint128 digits, int t, Binary x) {
+  const int estimate = side_by_estimate(digits, t, x);
+  if (estimate != 0) return estimate;
+  return -compare_exact(x, Natural(digits), t);
+}
+
 // Sign of numeral - x, exactly.
 int side_of(const Numeral& numeral, Binary x) {
-  return -compare_exact(x, Natural(numeral.digits), numeral.scale);
+  return side_exact(numeral.digits, numeral.scale, x);
 }
 
 // Whether a is nearer to x than b; of two equally near, the smaller.
@@ -478,6 +736,16 @@ bool nearer(const Numeral& a, const Numeral& b, Binary x) {
   if (sa == 0) return true;
   if (sb == 0) return false;
   const int low = std::min(a.scale, b.scale);
+  // Numerals of one scale, as the two around a value are, compare as their digits.
+  constexpr Uint128 SUMMABLE = Uint128{1} << 126;
+  if (a.scale == b.scale && a.digits < SUMMABLE && b.digits < SUMMABLE) {
+    const bool a_is_smaller = a.digits < b.digits;
+    if (sa == sb) return sa > 0 ? a.digits <= b.digits : a.digits > b.digits;
+    // On opposite sides: compare 2x with a + b.
+    const int c = -side_exact(a.digits + b.digits, low, {x.m, x.q + 1});
+    if (c == 0) return a_is_smaller;
+    return (c > 0) == (sa > 0);
+  }
   Natural da(a.digits);
   da.multiply_pow10(a.scale - low);
   Natural db(b.digits);
@@ -503,9 +771,83 @@ struct Keys {
   std::uint64_t above = 0;
 };
 
-bool within(Real48 a, Interval span) {
-  return real_compare(a, span.lo) >= 0 && real_compare(a, span.hi) <= 0;
-}
+// Where a key's accumulated value lies against the span, for keys near it. From 2^40 on, keys of
+// one prefix share ten times its value and differ only in the digit added to it, so that value is
+// kept for the next key of the same prefix, and a prefix whose ten-fold value lies too far from
+// the span rules out its keys from 2^40 on at once: adding a digit and rounding moves it by at most
+// 9 and half a unit. The keys of one prefix accumulate in their order (the sum of one value and a
+// growing digit grows, and a whole number below 2^40 is its own value), so once one lies below
+// the span all smaller keys of its prefix do, and once one lies above it all greater ones.
+enum class Place { BELOW, INSIDE, ABOVE, RULED_OUT };
+
+//
+// A key's value is a whole number below 2^53 here, and so are ten times a prefix's value and the
+// digit's sum with it, all exact as doubles; real_add of two positive values gives the value
+// nearest to the exact sum, halfway cases away from zero, so the sum lands below the span exactly
+// when it lies below the midpoint between the span's lowest value and the one under it, and above
+// exactly when it reaches the midpoint between the highest and the one over it. The places are
+// found from the doubles without the addition.
+class KeyTest {
+ public:
+  KeyTest(Interval span, std::uint64_t unit, Uint128 lo_bound, Uint128 hi_bound)
+      : span_(span), unit_(unit), lo_bound_(lo_bound), hi_bound_(hi_bound) {
+    constexpr double WHOLE_AND_EXACT = 0x1p52;
+    exact_ =
+        span.hi != LARGEST && !span.lo.is_zero() && double_of(binary_of(span.hi)) < WHOLE_AND_EXACT;
+    if (!exact_) return;
+    lo_ = double_of(binary_of(span.lo));
+    hi_ = double_of(binary_of(span.hi));
+    const Real48 under = next_down(span.lo);
+    below_from_ = under.is_zero() ? lo_ / 2 : (lo_ + double_of(binary_of(under))) / 2;
+    above_from_ = (hi_ + double_of(binary_of(next_up(span.hi)))) / 2;
+  }
+
+  Place operator()(std::uint64_t key) {
+    if (key < EXACT_LIMIT) {
+      if (!exact_) return place_of(exact_real(key));
+      const auto k = static_cast<double>(key);
+      return k < lo_ ? Place::BELOW : k > hi_ ? Place::ABOVE : Place::INSIDE;
+    }
+    const std::uint64_t prefix = key / 10;
+    if (!loaded_ || prefix != prefix_) load(prefix);
+    if (!near_) return Place::RULED_OUT;
+    const auto digit = static_cast<std::int32_t>(key % 10);
+    if (!exact_) return place_of(real_add(tens_, real_from_integer(digit)).value);
+    const double sum = tens_double_ + digit;
+    return sum < below_from_ ? Place::BELOW : sum >= above_from_ ? Place::ABOVE : Place::INSIDE;
+  }
+
+ private:
+  Place place_of(Real48 a) const {
+    if (real_compare(a, span_.lo) < 0) return Place::BELOW;
+    return real_compare(a, span_.hi) <= 0 ? Place::INSIDE : Place::ABOVE;
+  }
+
+  void load(std::uint64_t prefix) {
+    loaded_ = true;
+    prefix_ = prefix;
+    tens_ = real_times_ten(key_value(prefix)).value;
+    tens_double_ = double_of(binary_of(tens_));
+    const Uint128 t = floor_integer(tens_);
+    near_ = t <= hi_bound_ + unit_ && t + 9 + unit_ >= lo_bound_;
+  }
+
+  Interval span_;
+  std::uint64_t unit_;
+  Uint128 lo_bound_;
+  Uint128 hi_bound_;
+  bool loaded_ = false;
+  std::uint64_t prefix_ = 0;
+  Real48 tens_{};
+  bool near_ = false;
+  // The span and the midpoints around it as doubles, when they and the sums are exact.
+  bool exact_ = false;
+  double lo_ = 0;
+  double hi_ = 0;
+  double below_from_ = 0;
+  double above_from_ = 0;
+  double tens_double_ = 0;
+};
 
 Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
   Keys keys;
@@ -535,8 +877,7 @@ Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
   }
   // From 2^40 on the value is within a few units of the key: each rounded step errs by half a
   // unit (one unit for 13 digits), and the first one's error goes through one more multiplication
-  // by ten (at most 2.25 units for 14 digits). Scan the keys around the interval, ten at a time:
-  // keys of one prefix share ten times its value and differ only in the digit added to it.
+  // by ten (at most 2.25 units for 14 digits), so the keys lie within a reach of the interval.
   const std::uint64_t unit = unit_of(span.hi);
   const std::uint64_t reach = (digits < KEY_DIGITS ? 1 : 3) * unit + 1;
   const Uint128 lo_bound = floor_integer(span.lo);
@@ -545,26 +886,47 @@ Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
       lo_bound > first_key + reach ? static_cast<std::uint64_t>(lo_bound) - reach : first_key;
   const std::uint64_t hi =
       hi_bound + reach < last_key ? static_cast<std::uint64_t>(hi_bound) + reach : last_key;
-  std::uint64_t key = lo;
-  for (; key <= hi && key < EXACT_LIMIT; ++key) {
-    if (within(exact_real(key), span)) offer(key);
-  }
-  while (key <= hi && !keys.has_above) {
-    const std::uint64_t prefix = key / 10;
-    const std::uint64_t group_end = std::min(hi, prefix * 10 + 9);
-    const Real48 tens = real_times_ten(key_value(prefix)).value;
-    // Adding a digit and rounding moves ten times the prefix by at most 9 and half a unit.
-    const Uint128 t = floor_integer(tens);
-    if (t <= hi_bound + unit && t + 9 + unit >= lo_bound) {
-      for (; key <= group_end; ++key) {
-        const Real48 value =
-            real_add(tens, real_from_integer(static_cast<std::int32_t>(key % 10))).value;
-        if (!within(value, span)) continue;
+  // The greatest key at or below the pivot and the least above it are sought outward from the
+  // pivot, which lies among the keys that read back when any do, so few keys are tried.
+  if (lo > hi) return keys;
+  KeyTest place{span, unit, lo_bound, hi_bound};
+  // Downward: past a key below the span, or a ruled-out one, the rest of its prefix is skipped
+  // (a ruled-out key only down to 2^40, below which keys are tested one by one).
+  for (std::uint64_t key = std::min(pivot, hi); pivot >= lo && key >= lo;) {
+    const std::uint64_t group = key - key % 10;
+    switch (place(key)) {
+      case Place::INSIDE:
         offer(key);
-        if (keys.has_above) break;
-      }
+        key = 0;
+        break;
+      case Place::ABOVE:
+        --key;
+        break;
+      case Place::BELOW:
+        key = group - 1;
+        break;
+      case Place::RULED_OUT:
+        key = std::max(group, EXACT_LIMIT) - 1;
+        break;
     }
-    key = group_end + 1;
+  }
+  // Upward: past a key above the span, or a ruled-out one (from 2^40 on, as are all after it),
+  // the rest of its prefix is skipped.
+  for (std::uint64_t key = std::max(pivot + 1, lo); key <= hi;) {
+    const std::uint64_t group = key - key % 10;
+    switch (place(key)) {
+      case Place::INSIDE:
+        offer(key);
+        key = hi + 1;
+        break;
+      case Place::BELOW:
+        ++key;
+        break;
+      case Place::ABOVE:
+      case Place::RULED_OUT:
+        key = group + 10;
+        break;
+    }
   }
   return keys;
 }
@@ -612,18 +974,80 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
   return true;
 }
 
+// A lower bound of the digit counts that the search below tries at this scale, from the estimate
+// of target / 10^scale. Every value of the interval that accumulated_for finds scales to the
+// target, so it lies within 2^-35 of target / 10^scale relative to it, and the digit counts start
+// from that of its floor less 2^-30 of it and 64.
+int fewest_digits(double v, int scale) {
+  const double least = undone(v, scale) * (1 - 0x1p-28) - 70;
+  if (!(least >= 10)) return 1;
+  constexpr double TWO_POW_63 = 0x1p63;
+  if (least < TWO_POW_63) return digit_count(static_cast<std::uint64_t>(least));
+  // A number of at least 2^b has at least b x 1233 / 4096 + 1 digits, 1233 / 4096 being just
+  // below log10(2); the rest one at a time.
+  int digits = (binary_exponent(least) * 1233 >> 12) + 1;
+  // Above 10^22 the powers are rounded; the factor keeps each at or above its exact value.
+  while (digits < 39 &&
+         least >= SCALE_FACTORS[static_cast<std::size_t>(-digits - MIN_SCALE)] * (1 + 0x1p-40)) {
+    ++digits;
+  }
+  return digits;
+}
+
+// The greatest k from p on with v at least 10^k (1 + 2^-30), from the estimate of the value: a
+// numeral that reads back to it lies far nearer than 2^-30 of it, so it is above 10^k too, and
+// its digits number at least k - s + 1 at scale s.
+int decimal_exponent_below(double v) {
+  // 10^-39 lies below the least value; the estimates of the powers of ten reach from 10^-38.
+  int k = std::max(-39, (binary_exponent(v) * 1233 >> 12) - 1);
+  while (k < MAX_SCALE &&
+         v >= SCALE_FACTORS[static_cast<std::size_t>(-(k + 1) - MIN_SCALE)] * (1 + 0x1p-30)) {
+    ++k;
+  }
+  return k;
+}
+
 // A lower bound of the length of any numeral at this scale: n is at least p - s + 1 when the
 // value is at least 10^p.
 int length_bound(int p, int s, int sign_length) {
   return sign_length + layout_of(std::max(1, p - s + 1), s).length;
 }
 
+// A whole number below 2^40 reads exactly from its digits, and at a scale s > 0 a numeral of
+// digits N reads as N x 10^s exactly (10^s and the product fit the significand) or lands at 2^40
+// or above; below the point the digits are at least as many as the number's. So its numerals
+// are its own digits less trailing zeros, with the exponent that restores them: of those the
+// shortest, and of equally short ones that of the lowest scale, as the search leaves it when
+// the exact numerals it finds tie.
+bool whole_number_numeral(Binary x, int sign_length, Numeral& result) {
+  if (x.q > 0 || x.q <= -Real48::SIGNIFICAND_BITS) return false;
+  const int fraction_bits = -x.q;
+  if ((x.m & ((std::uint64_t{1} << fraction_bits) - 1)) != 0) return false;
+  const std::uint64_t n = x.m >> fraction_bits;
+  const int digits = digit_count(n);
+  Numeral best{n, digits, 0, digits};
+  std::uint64_t rest = n;
+  for (int s = 1; rest % 10 == 0; ++s) {
+    rest /= 10;
+    const int length = digits - s + exponent_length(s);
+    if (length < best.length) best = {rest, digits - s, s, length};
+  }
+  best.length += sign_length;
+  result = best;
+  return true;
+}
+
 // The shortest numeral that reads back to a positive value, nearest first among equals.
 bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   const Binary x = binary_of(value);
+  if (whole_number_numeral(x, sign_length, result)) return true;
+  const double x_double = double_of(x);
   // floor(log10(value)) is at least this: log10(2) is just above 1233 / 4096, and one less covers
   // the rounding of negative exponents.
   const int p = ((value.exponent() - detail::ONE_EXPONENT) * 1233 >> 12) - 1;
+  // The bounds below hold for any power of ten that a numeral reading back passes; the estimate
+  // gives one nearer than p, so the bounds are tighter and the search ends sooner.
+  const int q = std::max(p, decimal_exponent_below(x_double));
   bool found = false;
   Numeral best{0, 0, 0, NO_LAYOUT};
   // Fewest digits first. As the scale goes down the bound grows, except that it drops by one
@@ -631,11 +1055,15 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   // the best found nothing further down can be shorter.
   const int top = std::min(MAX_SCALE, p + 3);
   const int bottom = std::max(MIN_SCALE, p - 42);
-  for (int s = top; s >= bottom; --s) {
-    const int bound = length_bound(p, s, sign_length);
-    if (found && s <= p && bound >= best.length + 2) break;
+  for (int s = highest_scale_worth_trying(x_double, top, bottom); s >= bottom; --s) {
+    const int bound = length_bound(q, s, sign_length);
+    if (found && s <= q && bound >= best.length + 2) break;
     if (bound > best.length || bound > static_cast<int>(SHORTEST_CHARS_CAPACITY)) continue;
-    const Interval accumulated = accumulated_for(value, s);
+    // The same test for the fewest digits that the interval below can give, known before it is
+    // found: no digit count from there on may give a numeral short enough.
+    const int fewest_length = sign_length + layout_of(fewest_digits(x_double, s), s).length;
+    if (fewest_length > std::min(best.length, static_cast<int>(SHORTEST_CHARS_CAPACITY))) continue;
+    const Interval accumulated = accumulated_for(value, x_double, s);
     if (accumulated.empty || real_compare(accumulated.hi, real_from_integer(1)) < 0) continue;
     // The digit counts whose numerals can accumulate into the interval.
     const Uint128 lo = floor_integer(accumulated.lo);
@@ -671,9 +1099,14 @@ char* write_digits(char* out, Uint128 digits, int n) {
     digits /= CHUNK;
     for (int k = 0; k < 19 && i > 0; ++k, low /= 10) out[--i] = static_cast<char>('0' + low % 10);
   }
-  for (auto rest = static_cast<std::uint64_t>(digits); i > 0; rest /= 10) {
-    out[--i] = static_cast<char>('0' + rest % 10);
+  // Two digits for each division.
+  auto rest = static_cast<std::uint64_t>(digits);
+  for (; i >= 2; rest /= 100) {
+    const auto pair = static_cast<unsigned>(rest % 100);
+    out[--i] = static_cast<char>('0' + pair % 10);
+    out[--i] = static_cast<char>('0' + pair / 10);
   }
+  if (i > 0) out[--i] = static_cast<char>('0' + rest % 10);
   return out + n;
 }
 

@@ -143,7 +143,11 @@ TEST(ToChars, KnownValues) {
       {"80 00 00 00 00 00", ".5"},
       {"82 00 00 00 00 e0", "-3.5"},
       {"87 00 00 00 00 48", "100"},
-      {"8a 00 00 00 00 7a", "1e3"},  // one byte shorter than "1000"
+      {"8a 00 00 00 00 7a", "1e3"},            // one byte shorter than "1000"
+      {"8b 00 00 00 00 16", "1200"},           // as short as "12e2", which has an exponent
+      {"a2 00 00 f9 02 15", "10e9"},           // 10^10: as short as "1e10", of the lower scale
+      {"a5 00 80 75 84 5f", "120e9"},          // as short as "12e10", of the lower scale
+      {"a8 ff ff ff ff 7f", "1099511627775"},  // 2^40 - 1, the last whole number read exactly
       {"8e 00 00 00 e4 40", "12345"},
       {"7d cd cc cc cc 4c", ".1"},  // the reader's 0.1, not the exact tenth
       {"a8 00 10 a5 d4 68", "1e12"},
