@@ -62,11 +62,6 @@ constexpr ParsedReal failure() {
   return {false, Real48{}, 0};
 }
 
-// The digit's value, or 10 or more for any other byte: the subtraction wraps below '0'.
-constexpr std::uint32_t digit_value(std::uint8_t byte) {
-  return static_cast<std::uint32_t>(byte) - '0';
-}
-
 // The value of eight digits, the first byte (the lowest eight bits) the most significant digit:
 // neighbouring digits are joined into pairs, pairs into fours, fours into the eight, each with
 // one multiplication.
@@ -127,7 +122,8 @@ class FewDigits {
       }
     }
     std::uint32_t digit = 0;
-    for (; pos < length && (digit = digit_value(text[pos])) <= 9; ++pos) sum = sum * 10 + digit;
+    for (; pos < length && (digit = numerals::digit_value(text[pos])) <= 9; ++pos)
+      sum = sum * 10 + digit;
     sum_ = sum;
     return true;
   }
@@ -161,7 +157,7 @@ class DigitValue {
       const std::size_t start = pos;
       const std::size_t untested_end = length - pos > exact_budget_ ? pos + exact_budget_ : length;
       std::uint32_t digit = 0;
-      for (; pos < untested_end && (digit = digit_value(text[pos])) <= 9; ++pos) {
+      for (; pos < untested_end && (digit = numerals::digit_value(text[pos])) <= 9; ++pos) {
         small_ = small_ * 10 + digit;
       }
       exact_budget_ -= pos - start;
@@ -169,7 +165,7 @@ class DigitValue {
       // Past the budget each digit is tested against 2^40.
       for (;; ++pos) {
         if (pos == length) return true;
-        digit = digit_value(text[pos]);
+        digit = numerals::digit_value(text[pos]);
         if (digit > 9) return true;
         const std::uint64_t next = small_ * 10 + digit;
         if (next >= EXACT_LIMIT) break;
@@ -179,7 +175,7 @@ class DigitValue {
       rounded_ = true;
     }
     std::uint32_t digit = 0;
-    for (; pos < length && (digit = digit_value(text[pos])) <= 9; ++pos) {
+    for (; pos < length && (digit = numerals::digit_value(text[pos])) <= 9; ++pos) {
       if (!append_rounded(value_, digit)) return false;
     }
     return true;

@@ -59,8 +59,14 @@ template <class TakeDigits>
 [[nodiscard]] RealNumeral scan_real_numeral(std::span<const std::uint8_t> text,
                                             TakeDigits&& take_digits);
 
+// The value of a decimal digit, or 10 or more for any other byte: the subtraction wraps below
+// '0'. Readers test the value they need anyway instead of testing the byte first.
+constexpr std::uint32_t digit_value(std::uint8_t byte) {
+  return static_cast<std::uint32_t>(byte) - '0';
+}
+
 constexpr bool is_digit(std::uint8_t byte) {
-  return static_cast<std::uint32_t>(byte) - '0' <= 9;
+  return digit_value(byte) <= 9;
 }
 
 // The sign that may open a real numeral: "+", "-" or a space.
@@ -111,11 +117,6 @@ constexpr std::uint32_t DIGIT_LIMIT = std::uint32_t{1} << 28;
 // The first nine decimal digits need no test: before each of them the value has at most eight
 // digits, below 10^8 < 2^28, so the test could not fail there.
 constexpr std::size_t UNTESTED_DECIMAL_DIGITS = 9;
-
-// The digit's value, or 10 or more for any other byte: the subtraction wraps below '0'.
-constexpr std::uint32_t decimal_digit_value(std::uint8_t byte) {
-  return static_cast<std::uint32_t>(byte) - '0';
-}
 
 constexpr int hex_digit_value(std::uint8_t byte) {
   if (byte >= '0' && byte <= '9') return byte - '0';
@@ -172,10 +173,10 @@ constexpr ParsedInteger parse_integer(std::span<const std::uint8_t> text) {
                                          ? pos + detail::UNTESTED_DECIMAL_DIGITS
                                          : length;
     std::uint32_t digit = 0;
-    for (; pos < untested_end && (digit = detail::decimal_digit_value(text[pos])) <= 9; ++pos) {
+    for (; pos < untested_end && (digit = digit_value(text[pos])) <= 9; ++pos) {
       value = value * 10 + digit;
     }
-    for (; pos < length && (digit = detail::decimal_digit_value(text[pos])) <= 9; ++pos) {
+    for (; pos < length && (digit = digit_value(text[pos])) <= 9; ++pos) {
       if (value >= detail::DIGIT_LIMIT) return detail::integer_failure();
       value = value * 10 + digit;
     }

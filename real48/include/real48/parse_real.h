@@ -41,6 +41,10 @@ inline constexpr int MAX_POW10 = 38;
 inline constexpr int DEEP_SCALE = -36;
 inline constexpr int MIN_SCALE = DEEP_SCALE - MAX_POW10;
 
+// The longest real numeral that the programs' tokens hold. parse_real takes longer text as well;
+// to_chars writes nothing longer.
+inline constexpr std::size_t REAL_NUMERAL_LIMIT = 64;
+
 // When `ok` is false the value carries no meaning.
 struct ScaledReal {
   bool ok;

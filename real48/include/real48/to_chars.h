@@ -25,12 +25,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "real48/parse_real.h"
 #include "real48/real48.h"
 
 namespace real48 {
 
-// The longest token the programs read a real from; to_chars never writes more.
-inline constexpr std::size_t SHORTEST_CHARS_CAPACITY = 64;
+// The longest numeral a token holds; to_chars never writes more.
+inline constexpr std::size_t SHORTEST_CHARS_CAPACITY = REAL_NUMERAL_LIMIT;
 
 // A numeral in the syntax the reader takes: an optional "-", digits with an optional point (a
 // point may come first: ".5"), and an optional exponent "e" with an integer in -63..63.
