@@ -1,3 +1,4 @@
+#include "programs/command_line.h"
 #include "programs/drivers.h"
 #include "statements.h"
 
@@ -12,8 +13,9 @@ constexpr console::FailureSite OUTPUT{LAGTERM_SEGMENT, 0x0005};
 
 }  // namespace
 
-void run_lagterm(platform::Platform& system) {
+void run_lagterm(platform::Platform& system, int argc, const char* const* argv) {
   console::start_program(system);
+  answer_command_line(system, Program::lagterm, argc, argv);
   const std::int32_t a = integer_line(FIRST_LINE);
   const std::int32_t b = integer_line(SECOND_LINE);
   const std::int32_t n = integer_line(THIRD_LINE);

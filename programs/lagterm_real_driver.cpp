@@ -1,3 +1,4 @@
+#include "programs/command_line.h"
 #include "programs/drivers.h"
 #include "programs/read_real.h"
 #include "programs/real_count.h"
@@ -32,8 +33,9 @@ std::int32_t round_up_count(real48::Real48 x, console::FailureSite site) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(truncated.value) + 1u);
 }
 
-void run_lagterm_real(platform::Platform& system) {
+void run_lagterm_real(platform::Platform& system, int argc, const char* const* argv) {
   console::start_program(system);
+  answer_command_line(system, Program::lagterm_real, argc, argv);
   const std::int32_t a = integer_line(FIRST_LINE);
   const std::int32_t b = integer_line(SECOND_LINE);
   const real48::Real48 x = real_line(THIRD_LINE);
