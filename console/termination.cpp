@@ -14,7 +14,9 @@ std::uint16_t exit_code;
 FailureSite recorded_site;
 
 // For a person at the terminal whose input has lines ended by LF alone, the commonest mistake:
-// such a file reads as one line, and its run ends in a run-time error that does not say why.
+// such a file reads as one line, and its run ends in a run-time error that does not say why. Only
+// where such an LF made text part of a line it did not end: an LF at the end of the input, or
+// after the last text, changed nothing.
 constexpr char LINE_END_HINT[] =
     "hint: lines end in CR LF here, not LF alone; convert a file: sed 's/$/\\r/' FILE\n";
 
@@ -101,6 +103,7 @@ void terminate_program(std::uint16_t code, FailureSite site, FailureSite output_
   }
   exit_code = code;
   recorded_site = site;
+  const bool unix_lines = read_text_after_lone_line_feed(console_input);
 
   console_input.mode = StreamMode::closed;
   console_input.buffer_pos = 0;
@@ -123,7 +126,7 @@ void terminate_program(std::uint16_t code, FailureSite site, FailureSite output_
     for (const std::uint8_t byte : format_message(exit_code, recorded_site)) {
       system.write_byte_direct(byte);
     }
-    if (console_input.lone_line_feed && system.error_is_terminal()) {
+    if (unix_lines && system.error_is_terminal()) {
       system.write_error(reinterpret_cast<const std::uint8_t*>(LINE_END_HINT),
                          sizeof LINE_END_HINT - 1);
     }

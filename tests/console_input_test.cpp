@@ -179,12 +179,12 @@ TEST(ConsoleInput, PendingCodeOrClosedStreamReadsNothing) {
   EXPECT_TRUE(system.read_capacities.empty());
 }
 
-// Whether the input held an LF that ended no line, however the reads split it: a CR LF pair cut
-// between two reads is still one line end.
-TEST(ConsoleInput, NotesAnLfThatEndedNoLine) {
+// Whether the scans consumed text that an LF ending no line had made part of a longer line, however
+// the reads split the input: a CR LF pair cut between two reads is still one line end.
+TEST(ConsoleInput, NotesTextReadAfterAnLfThatEndedNoLine) {
   struct LineFeedCase {
     std::string input;
-    bool lone;
+    bool unix_text;
   };
   const std::vector<LineFeedCase> cases = {
       {"1\r\n2\r\n10\r\n", false},
@@ -193,11 +193,18 @@ TEST(ConsoleInput, NotesAnLfThatEndedNoLine) {
       {"1\n2\n10\n", true},
       {"\n1\r\n2\r\n10\r\n", true},
       {"1\r\n\n2\r\n10\r\n", true},
-      {"1\r\n2 \n\r\n10\r\n", true},
+      {"1\r\n2\r\n10\n5", true},
+      {"1\n \t\x01x\r\n", true},
+      // An LF with no text after it on its line played no part in the reading.
+      {"1\r\n2 \n\r\n10\r\n", false},
+      {"1\r\n2\r\n1001\n", false},
+      {"1\r\nx\r\n\n", false},
+      // The run stops at the malformed first line; what follows the LF was never read.
+      {"1x\n2\n10\n", false},
       // What follows a 0x1A is no longer input.
-      {"1\r\n2\r\n\x1a\n", false},
+      {"1\r\n2\r\n\x1a\n3", false},
   };
-  for (const auto& [input, lone] : cases) {
+  for (const auto& [input, unix_text] : cases) {
     SCOPED_TRACE(testing::PrintToString(input));
     std::vector<std::vector<std::string>> splits = {{input}, split(input, 1)};
     for (std::size_t cut = 1; cut < input.size(); ++cut) {
@@ -205,7 +212,8 @@ TEST(ConsoleInput, NotesAnLfThatEndedNoLine) {
     }
     for (const auto& chunks : splits) {
       read_three_lines(chunks);
-      EXPECT_EQ(console_input.lone_line_feed, lone) << testing::PrintToString(chunks);
+      EXPECT_EQ(console::read_text_after_lone_line_feed(console_input), unix_text)
+          << testing::PrintToString(chunks);
     }
   }
 }

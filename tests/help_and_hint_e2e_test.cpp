@@ -185,9 +185,16 @@ std::vector<HintCase> hint_rows() {
         ErrorKind::terminal, exited(0, "55\r\n"));
   }
   // As at a shell prompt with the input redirected from a file: the hint follows the message.
-  rows.push_back({"lagterm_lf_lines_all_on_the_terminal", &LAGTERM, "1x\n2\n10\n",
+  rows.push_back({"lagterm_lf_lines_all_on_the_terminal", &LAGTERM, "1\n2\n10\n",
                   OutputKind::terminal, ErrorKind::terminal,
-                  exited(106, "Runtime error 106 at 0001:0001.\r\n" + HINT)});
+                  exited(201, "Runtime error 201 at 0001:0005.\r\n" + HINT)});
+  // An LF that ended no line but had no text after it played no part in the failure.
+  rows.push_back({"lagterm_lf_after_last_number_fill_fails", &LAGTERM, "1\r\n2\r\n1001\n",
+                  OutputKind::file, ErrorKind::terminal,
+                  exited(201, "Runtime error 201 at 0001:0004.\r\n")});
+  rows.push_back({"lagterm_lf_on_blank_line_after_malformed_line", &LAGTERM, "1\r\nx\r\n\n",
+                  OutputKind::file, ErrorKind::terminal,
+                  exited(106, "Runtime error 106 at 0001:0002.\r\n")});
   return rows;
 }
 

@@ -35,10 +35,14 @@ struct ConsoleInput {
   // delivered and not yet consumed.
   std::size_t buffer_pos;
   std::size_t buffer_end;
-  // Whether the input delivered so far held an LF that ended no line (one not directly after a
-  // CR), the mark of a file with Unix line ends; and whether the last read ended in a CR, whose
-  // LF may come with the next read.
-  bool lone_line_feed;
+  // The mark of a file with Unix line ends: an LF that ended no line (one not directly after a
+  // CR) followed on the same line by text, which the scans then skip or read as part of that line.
+  // unix_text_end is one past the first such byte in the buffer (0: none there), and
+  // unix_text_read says that one lay in a buffer already used up. lone_line_feed_open carries an
+  // LF without a CR after it, and ended_in_cr a CR whose LF may come, into the next read.
+  std::size_t unix_text_end;
+  bool unix_text_read;
+  bool lone_line_feed_open;
   bool ended_in_cr;
 };
 
@@ -101,6 +105,9 @@ auto read_number(ConsoleInput& stream, Convert convert) {
 }
 
 std::int32_t read_integer(ConsoleInput& stream);
+// Whether the scans have consumed text that followed an LF ending no line (see ConsoleInput): then
+// the input was most likely written with Unix line ends, and read as fewer lines than it has.
+[[nodiscard]] bool read_text_after_lone_line_feed(const ConsoleInput& stream);
 void skip_line(ConsoleInput& stream);
 
 // --- Output -------------------------------------------------------------------------------------
