@@ -78,6 +78,11 @@ const std::vector<StreamCase> STREAM_CASES = {
     {"5\x1a"
      "7\r\n",
      {{5, 0, 0}, 0}},
+    // A 0x1A in the rest of a line ends the skip and the input, however much follows it.
+    {"5 6\x1a"
+     "7\r\n8\r\n",
+     {{5, 0, 0}, 0}},
+    {"1 2 10\x1a", {{1, 0, 0}, 0}},
     // The CR ends the line; the byte after it is no LF and starts the next token.
     {"1\rx7\r\n", {{1, 0, 0}, 106}},
     {"1x\r\n2\r\n3\r\n", {{0, 0, 0}, 106}},
@@ -88,6 +93,7 @@ const std::vector<StreamCase> STREAM_CASES = {
     {ZEROS_32 + "\x1a", {{0, 0, 0}, 0}},
     // A numeral longer than the token buffer is malformed, not silently cut short.
     {ZEROS_32 + "12\r\n", {{0, 0, 0}, 106}},
+    {ZEROS_32 + "1\r\n", {{0, 0, 0}, 106}},
     {std::string(33, '9') + "\r\n", {{0, 0, 0}, 106}},
 };
 
@@ -124,6 +130,7 @@ TEST(ConsoleInput, ReadsOnlyWhenTheBufferIsEmptyAndAByteIsNeeded) {
       {{"5\r\n\x1a"
         "7\r\n"},
        1},
+      {{"1 2 10\x1a"}, 1},
       // The LF of the CR LF pair needs a look into the next read.
       {{"1\r", "\n2\r\n3\r\n"}, 2},
       // A token that fills its buffer with the buffer's last byte needs one look past it.

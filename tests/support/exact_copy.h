@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-namespace fuzz_support {
+namespace testing_support {
 
 // The bytes a parser is given, alone in a heap block of exactly their size: a read one byte past
 // the end of the span then leaves the block, and AddressSanitizer reports it. The fuzzer's own
@@ -25,4 +25,4 @@ class ExactCopy {
   std::size_t size_;
 };
 
-}  // namespace fuzz_support
+}  // namespace testing_support
