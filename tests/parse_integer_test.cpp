@@ -11,12 +11,10 @@ namespace {
 
 using numerals::parse_integer;
 
-// Each text alone in a heap block of exactly its size: a read past its end is reported under the
-// sanitizers.
+// Each text ends where an unreadable page begins: a read past its end faults.
 numerals::ParsedInteger parse(const std::string& text) {
-  const testing_support::ExactCopy alone(
-      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  return parse_integer(alone.span());
+  return parse_integer(testing_support::at_page_end(
+      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
 }
 
 struct Accepted {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exact_copy.h"
 #include "numerals/numerals.h"
 #include "real48/real48.h"
 #include "support/real48_patterns.h"
@@ -39,8 +40,9 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// The text ends where an unreadable page begins: a read past its end faults.
 ParsedReal parse(std::string_view text) {
-  return real48::parse_real(bytes_of(text));
+  return real48::parse_real(testing_support::at_page_end(bytes_of(text)));
 }
 
 constexpr const char* ZERO = "00 00 00 00 00 00";

@@ -18,15 +18,15 @@ bool operator==(const numerals::RealNumeral& a, const numerals::RealNumeral& b) 
          a.fraction_digits == b.fraction_digits && a.exponent == b.exponent && a.left == b.left;
 }
 
-// Each text is scanned twice: alone in a heap block of exactly its size, where a read past its end
-// is reported under the sanitizers, and as the start of a longer buffer whose next bytes are
-// digits, where such a read changes the parts in any build.
+// Each text is scanned twice: where an unreadable page begins right after it, so that a read past
+// its end faults, and as the start of a longer buffer whose next bytes are digits, where such a
+// read changes the parts.
 numerals::RealNumeral scan(const std::string& text) {
   const auto bytes = [](const std::string& s) {
     return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
   };
-  const testing_support::ExactCopy alone(bytes(text));
-  const numerals::RealNumeral parts = numerals::scan_real_numeral(alone.span());
+  const numerals::RealNumeral parts =
+      numerals::scan_real_numeral(testing_support::at_page_end(bytes(text)));
   const std::string longer = text + "12345678";
   EXPECT_TRUE(numerals::scan_real_numeral(bytes(longer).first(text.size())) == parts)
       << "digits after the end of \"" << text << "\" were read";
