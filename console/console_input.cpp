@@ -69,18 +69,19 @@ void locate_unix_text(ConsoleInput& stream, std::size_t count) {
 
 // One read into the empty buffer; true when it delivered bytes. A failure leaves its code pending
 // and the buffer empty, so no later operation reads again.
-bool refill_input(ConsoleInput& stream) {
+bool refill_input(Console& console) {
+  ConsoleInput& stream = console.input;
   assert(buffer_empty(stream));
   // The buffer runs empty before a refill, so text found in it has been consumed.
   if (stream.unix_text_end != 0) stream.unix_text_read = true;
   stream.unix_text_end = 0;
   const platform::IoResult result =
-      detail::bound_platform().read_input(stream.buffer.data(), TEXT_BUFFER_SIZE);
-  detail::act_on(result.status);
+      console.system.read_input(stream.buffer.data(), TEXT_BUFFER_SIZE);
+  detail::act_on(console, result.status);
   stream.buffer_pos = 0;
   stream.buffer_end = 0;
   if (result.status == platform::IoStatus::failed) {
-    pending_io_error = result.error;
+    console.pending_io_error = result.error;
     return false;
   }
   assert(result.count <= TEXT_BUFFER_SIZE);
@@ -94,17 +95,20 @@ bool refill_input(ConsoleInput& stream) {
 // how the input was split across reads. `Scan::run` returns true when it has finished; false
 // means it consumed the whole buffer.
 template <class Scan>
-void scan_input(ConsoleInput& stream, Scan& scan) {
-  if (pending_io_error != 0) return;
+void scan_input(Console& console, Scan& scan) {
+  ConsoleInput& stream = console.input;
+  assert(stream.buffer_pos <= stream.buffer_end && stream.buffer_end <= TEXT_BUFFER_SIZE);
+  if (console.pending_io_error != 0) return;
   if (stream.mode != StreamMode::input) {
-    pending_io_error = NOT_OPEN_FOR_INPUT;
+    console.pending_io_error = NOT_OPEN_FOR_INPUT;
     return;
   }
-  if (buffer_empty(stream) && !refill_input(stream)) return;
+  if (buffer_empty(stream) && !refill_input(console)) return;
   while (!scan.run(stream)) {
     assert(buffer_empty(stream));
-    if (!refill_input(stream)) return;
+    if (!refill_input(console)) return;
   }
+  assert(stream.buffer_pos <= stream.buffer_end);
 }
 
 class TokenScan {
@@ -189,15 +193,15 @@ class LineSkip {
 
 }  // namespace
 
-ScannedToken scan_token(ConsoleInput& stream, std::span<std::uint8_t> token) {
+ScannedToken scan_token(Console& console, std::span<std::uint8_t> token) {
   assert(!token.empty());
   TokenScan scan(token);
-  scan_input(stream, scan);
+  scan_input(console, scan);
   return scan.result();
 }
 
-std::int32_t read_integer(ConsoleInput& stream) {
-  return read_number<INTEGER_TOKEN_LIMIT>(stream, numerals::parse_integer);
+std::int32_t read_integer(Console& console) {
+  return read_number<INTEGER_TOKEN_LIMIT>(console, numerals::parse_integer);
 }
 
 bool read_text_after_lone_line_feed(const ConsoleInput& stream) {
@@ -205,9 +209,9 @@ bool read_text_after_lone_line_feed(const ConsoleInput& stream) {
          (stream.unix_text_end != 0 && stream.buffer_pos >= stream.unix_text_end);
 }
 
-void skip_line(ConsoleInput& stream) {
+void skip_line(Console& console) {
   LineSkip scan;
-  scan_input(stream, scan);
+  scan_input(console, scan);
 }
 
 }  // namespace console

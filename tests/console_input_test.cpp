@@ -9,8 +9,6 @@
 
 namespace {
 
-using console::console_input;
-using console::pending_io_error;
 using testing_support::ScriptedPlatform;
 
 struct Outcome {
@@ -25,23 +23,26 @@ void PrintTo(const Outcome& outcome, std::ostream* os) {
 }
 
 // The drivers' three input lines, without the checks, over reads that deliver `chunks`.
-Outcome read_three_lines(ScriptedPlatform& system, const std::vector<std::string>& chunks) {
+// With `unix_text`, also whether the reads consumed text after an LF that ended no line.
+Outcome read_three_lines(ScriptedPlatform& system, const std::vector<std::string>& chunks,
+                         bool* unix_text = nullptr) {
   for (const auto& chunk : chunks) system.reads.push_back({chunk});
-  console::start_program(system);
+  console::Console io = console::start_program(system);
   Outcome outcome{};
   for (auto& value : outcome.values) {
-    value = console::read_integer(console_input);
-    console::skip_line(console_input);
-    EXPECT_LE(console_input.buffer_pos, console_input.buffer_end);
-    EXPECT_LE(console_input.buffer_end, console::TEXT_BUFFER_SIZE);
+    value = console::read_integer(io);
+    console::skip_line(io);
+    EXPECT_LE(io.input.buffer_pos, io.input.buffer_end);
+    EXPECT_LE(io.input.buffer_end, console::TEXT_BUFFER_SIZE);
   }
-  outcome.code = pending_io_error;
+  outcome.code = io.pending_io_error;
+  if (unix_text != nullptr) *unix_text = console::read_text_after_lone_line_feed(io.input);
   return outcome;
 }
 
-Outcome read_three_lines(const std::vector<std::string>& chunks) {
+Outcome read_three_lines(const std::vector<std::string>& chunks, bool* unix_text = nullptr) {
   ScriptedPlatform system;
-  return read_three_lines(system, chunks);
+  return read_three_lines(system, chunks, unix_text);
 }
 
 std::vector<std::string> split(const std::string& text, std::size_t chunk) {
@@ -159,30 +160,30 @@ TEST(ConsoleInput, FailedReadKeepsWhatWasCollected) {
     if (!before.empty()) system.reads.push_back({before});
     system.reads.push_back({"", 162});
     system.reads.push_back({"7\r\n"});
-    console::start_program(system);
-    EXPECT_EQ(console::read_integer(console_input), value);
-    EXPECT_EQ(pending_io_error, code);
+    console::Console io = console::start_program(system);
+    EXPECT_EQ(console::read_integer(io), value);
+    EXPECT_EQ(io.pending_io_error, code);
     // With a code pending nothing else is read.
     const std::size_t reads = system.read_capacities.size();
-    console::skip_line(console_input);
-    EXPECT_EQ(console::read_integer(console_input), 0);
+    console::skip_line(io);
+    EXPECT_EQ(console::read_integer(io), 0);
     EXPECT_EQ(system.read_capacities.size(), reads);
-    EXPECT_EQ(pending_io_error, code);
+    EXPECT_EQ(io.pending_io_error, code);
   }
 }
 
 TEST(ConsoleInput, PendingCodeOrClosedStreamReadsNothing) {
   ScriptedPlatform system;
   system.script_input("5\r\n");
-  console::start_program(system);
-  pending_io_error = 5;
-  EXPECT_EQ(console::read_integer(console_input), 0);
-  EXPECT_EQ(pending_io_error, 5);
+  console::Console io = console::start_program(system);
+  io.pending_io_error = 5;
+  EXPECT_EQ(console::read_integer(io), 0);
+  EXPECT_EQ(io.pending_io_error, 5);
 
-  pending_io_error = 0;
-  console_input.mode = console::StreamMode::closed;
-  EXPECT_EQ(console::read_integer(console_input), 0);
-  EXPECT_EQ(pending_io_error, console::NOT_OPEN_FOR_INPUT);
+  io.pending_io_error = 0;
+  io.input.mode = console::StreamMode::closed;
+  EXPECT_EQ(console::read_integer(io), 0);
+  EXPECT_EQ(io.pending_io_error, console::NOT_OPEN_FOR_INPUT);
   EXPECT_TRUE(system.read_capacities.empty());
 }
 
@@ -218,9 +219,9 @@ TEST(ConsoleInput, NotesTextReadAfterAnLfThatEndedNoLine) {
       splits.push_back({input.substr(0, cut), input.substr(cut)});
     }
     for (const auto& chunks : splits) {
-      read_three_lines(chunks);
-      EXPECT_EQ(console::read_text_after_lone_line_feed(console_input), unix_text)
-          << testing::PrintToString(chunks);
+      bool read = !unix_text;
+      read_three_lines(chunks, &read);
+      EXPECT_EQ(read, unix_text) << testing::PrintToString(chunks);
     }
   }
 }
@@ -228,12 +229,12 @@ TEST(ConsoleInput, NotesTextReadAfterAnLfThatEndedNoLine) {
 TEST(ConsoleInput, TokenScanKeepsTheEndingByteInTheStream) {
   ScriptedPlatform system;
   system.script_input("  -2.5  \r\n");
-  console::start_program(system);
+  console::Console io = console::start_program(system);
   std::array<std::uint8_t, 64> buffer{};
-  const console::ScannedToken token = console::scan_token(console_input, buffer);
+  const console::ScannedToken token = console::scan_token(io, buffer);
   EXPECT_EQ(std::string(token.text.begin(), token.text.end()), "-2.5");
   EXPECT_FALSE(token.too_long);
-  EXPECT_EQ(console_input.buffer[console_input.buffer_pos], ' ');
+  EXPECT_EQ(io.input.buffer[io.input.buffer_pos], ' ');
 }
 
 }  // namespace

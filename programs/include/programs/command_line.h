@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "console/console.h"
 
 namespace programs {
 
@@ -15,7 +15,7 @@ enum class Program : std::uint8_t { lagterm, lagterm_real };
 // of the failure; standard input is never read. Called after start-up, so that the responses to
 // the interrupt key and to a pipe without a reader or a file size limit are in place: the answer
 // ends as a run would (255, 101), and is never killed by a signal.
-void answer_command_line(platform::Platform& system, Program program, int argc,
+void answer_command_line(console::Console& console, Program program, int argc,
                          const char* const* argv);
 
 }  // namespace programs
