@@ -158,26 +158,36 @@ std::string proc_file(pid_t pid, const char* name) {
   return content.str();
 }
 
-// Whether the child is blocked in a write to standard output. Empty when the kernel won't say.
-std::optional<bool> blocked_writing(pid_t pid) {
-  const std::string line = proc_file(pid, "syscall");
-  if (line.empty()) return std::nullopt;
+// The syscall the child is blocked in, with its first argument; none when the kernel won't say,
+// and the number -1 when the child runs or the line cannot be read.
+struct Syscall {
   long number = -1;
   unsigned long first_argument = 0;
-  if (std::sscanf(line.c_str(), "%ld %lx", &number, &first_argument) != 2) return false;
-  return number == SYS_write && first_argument == 1;
+};
+
+std::optional<Syscall> blocked_in(pid_t pid) {
+  const std::string line = proc_file(pid, "syscall");
+  if (line.empty()) return std::nullopt;
+  Syscall call;
+  if (std::sscanf(line.c_str(), "%ld %lx", &call.number, &call.first_argument) != 2)
+    return Syscall{};
+  return call;
+}
+
+// Whether the child is blocked in a write to standard output. Empty when the kernel won't say.
+std::optional<bool> blocked_writing(pid_t pid) {
+  const std::optional<Syscall> call = blocked_in(pid);
+  if (!call) return std::nullopt;
+  return call->number == SYS_write && call->first_argument == 1;
 }
 
 // Whether the syscall the child is blocked in waits for standard input: a read of descriptor 0,
 // or the poll that a non-blocking descriptor makes it wait in. Empty when the kernel won't say.
 std::optional<bool> blocked_on_input(pid_t pid) {
-  const std::string line = proc_file(pid, "syscall");
-  if (line.empty()) return std::nullopt;
-  long number = -1;
-  unsigned long first_argument = 1;
-  if (std::sscanf(line.c_str(), "%ld %lx", &number, &first_argument) != 2) return false;
-  if (number == SYS_read) return first_argument == 0;
-  switch (number) {
+  const std::optional<Syscall> call = blocked_in(pid);
+  if (!call) return std::nullopt;
+  if (call->number == SYS_read) return call->first_argument == 0;
+  switch (call->number) {
 #ifdef SYS_poll
     case SYS_poll:
 #endif
