@@ -337,5 +337,18 @@ int main(int argc, char** argv) {
       all_integers.size(), classes.integer_short.size(), classes.integer_medium.size());
   register_all();
   return bench::run_with_ratios(
-      argc, argv, {"parse_real", "parse_integer", "strtod", "fast_float", "from_chars", "strtol"});
+      argc, argv, {"parse_real", "parse_integer", "strtod", "fast_float", "from_chars", "strtol"},
+      {},
+      {"tokens",
+       {{"real/all", "whole corpus"},
+        {"real/short", "short, up to 8 digits"},
+        {"real/medium", "medium, 9 to 15"},
+        {"real/long", "long, 16 to 20"},
+        {"real/extra_long", "21 to 38 digits"},
+        {"real/exponent", "with an exponent"},
+        {"real/integers", "integers only"},
+        {"integer/all", "all integers"},
+        {"integer/short", "1 to 8 digits"},
+        {"integer/medium", "9 and 10 digits"}},
+       {{"from_chars", "`std::from_chars`"}}});
 }

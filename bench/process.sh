@@ -2,19 +2,21 @@
 # Whole-process benchmark: lagterm and lagterm-real against a floor program, the least any
 # program can do for this job (bench/floor.c: one read, three numbers, one write).
 #
-#   bench/process.sh [RUNS]      RUNS timed runs of each program per input (default 2000)
+#   bench/process.sh [RUNS]      RUNS timed runs of each program per input (default BENCH_RUNS,
+#                                else 2000; any number from 1 on)
 #
 # Builds with the bench preset, then prints as Markdown tables, for each program, its median wall
-# time as a ratio to the floor's, its peak resident memory as a ratio to the floor's, the reads
-# and writes on the example input redirected from a file, and how the time grows with 1 KiB,
-# 64 KiB and 1 MiB of blanks before the numbers. The absolute numbers and the system calls of
+# time as a ratio to the floor's, its minor page faults and its peak resident memory as ratios to
+# the floor's (the memory with its spread), the reads and writes on the example input redirected
+# from a file, and how the time grows with 1 KiB, 64 KiB and 1 MiB of blanks before the numbers.
+# Every timed run is pinned to one processor (bench/pin.sh: BENCH_CPU, else the highest allowed). The absolute numbers and the system calls of
 # each run go to a log (BENCH_LOG, else build/bench/process.log). The machine may be shared: the
 # runs of the three programs are taken in alternating rounds so that a burst of load falls on all
 # of them alike. Without hyperfine and jq the wall times are left out, without strace the system
 # calls; the rest still runs. Works from any directory.
 set -euo pipefail
 
-runs=${1:-2000}
+runs=${1:-${BENCH_RUNS:-2000}}
 rounds=20
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
@@ -55,8 +57,8 @@ declare -A binary=([floor]="$floor" [lagterm]="$build/programs/lagterm"
                    [lagterm-real]="$build/programs/lagterm-real")
 
 # All runs on one processor: a run that migrates mid-way pays for it in cold caches.
-pin=""
-if command -v taskset >/dev/null; then pin="taskset -c $(($(nproc) - 1))"; fi
+# shellcheck source=bench/pin.sh
+source "$here/pin.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -87,13 +89,19 @@ done
 # the ratios. Prints a JSON object with, for each program, the median wall time in microseconds
 # over all runs and that ratio (null when no round counted).
 time_input() {
-  local input=$1 per_round=$(($2 / rounds)) round name
+  # At least one run per round (hyperfine would take 0 runs for ever), in at most as many rounds
+  # as runs.
+  local input=$1 total=$2 round name
+  local rounds_here=$((total < rounds ? total : rounds))
+  ((rounds_here >= 1)) || rounds_here=1
+  local per_round=$((total / rounds_here))
+  ((per_round >= 1)) || per_round=1
   local -a order=("${names[@]}")
   rm -f "$work"/round-*.json
-  for ((round = 0; round < rounds; ++round)); do
+  for ((round = 0; round < rounds_here; ++round)); do
     local -a commands=()
     for name in "${order[@]}"; do commands+=(-n "$name" "exec ${binary[$name]} < $input > $work/out"); done
-    $pin hyperfine --shell "$shell" --style none --warmup 5 --runs "$per_round" \
+    "${pin[@]}" hyperfine --shell "$shell" --style none --warmup 5 --runs "$per_round" \
       --export-json "$work/round-$(printf %03d "$round").json" "${commands[@]}" >/dev/null 2>&1
     order=("${order[@]:1}" "${order[0]}")
   done
@@ -110,13 +118,27 @@ time_input() {
 }
 field() { jq -r --arg n "$1" ".[\$n].$2" <<<"$3"; }
 
-# Median peak resident set in KiB over 21 runs.
-peak_rss() {
+# Memory of 21 runs of the program, each beside a run of the floor: the ratio of the medians of
+# their minor page faults, and of their peak resident sets with the lowest and highest ratio of one
+# run to the floor's beside it. The page faults change by a few from run to run; the resident set
+# moves with the way a program is started (by up to a tenth between runs of this script), so only
+# its median over many runs with its spread says much. The runs go to the log.
+memory_vs_floor() {
   local program=$1 input=$2 i
   for ((i = 0; i < 21; ++i)); do
-    /usr/bin/time -f '%M' -o "$work/rss" "$program" <"$input" >"$work/out"
-    cat "$work/rss"
-  done | sort -n | sed -n 11p
+    /usr/bin/time -f '%R %M' -o "$work/floor-memory" "$floor" <"$input" >"$work/out"
+    /usr/bin/time -f '%R %M' -o "$work/memory" "$program" <"$input" >"$work/out"
+    echo "$(cat "$work/floor-memory") $(cat "$work/memory")"
+  done >"$work/memory-runs"
+  { echo "$(basename "$program"): floor faults, floor KiB, faults, KiB per run:"
+    sed 's/^/    /' "$work/memory-runs"; } >>"$log"
+  median_of() { cut -d' ' -f"$1" "$work/memory-runs" | sort -n | sed -n 11p; }
+  local spread
+  spread=$(awk '{ print $4 / $2 }' "$work/memory-runs" | sort -g | sed -n '1p;$p' | tr '\n' ' ')
+  faults=$(ratio "$(median_of 3)" "$(median_of 1)")
+  resident=$(ratio "$(median_of 4)" "$(median_of 2)")
+  resident+=$(awk -v low="${spread%% *}" -v high="${spread#* }" \
+    'BEGIN { printf " (%.2f-%.2fx)", low, high }')
 }
 
 # The reads of standard input and writes of standard output of one run; the trace goes to the log.
@@ -132,30 +154,28 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 times_floor() { if [[ $1 == null ]]; then echo "n/a"; else awk -v r="$1" 'BEGIN { printf "%.2fx", r }'; fi; }
 
 # ---- Example input ------------------------------------------------------------------------------
-heading="Whole process, example input from a file"
-((timing)) && heading+=" ($runs timed runs each in $rounds rounds)"
-printf '\n## %s\n\n' "$heading" | tee -a "$log"
+heading="**Whole process** (\`bench/process.sh\`): the example input from a file"
+((timing)) && heading+=", $runs timed runs of each in $((runs < rounds ? runs : rounds)) rounds"
+((${#pin[@]})) && heading+=", on processor ${pin[2]}"
+printf '\n%s\n\n' "$heading" | tee -a "$log"
 ((timing)) && times=$(time_input "$example" "$runs")
 header="| program |"
 rule="|---|"
 ((timing)) && header+=" wall time vs floor |" && rule+="---:|"
-header+=" peak memory vs floor |" && rule+="---:|"
+header+=" minor page faults vs floor | peak memory vs floor (range) |" && rule+="---:|---:|"
 ((tracing)) && header+=" reads of stdin / writes of stdout |" && rule+="---:|"
 echo "$header"
 echo "$rule"
-floor_rss=$(peak_rss "$floor" "$example")
-echo "floor: peak RSS $floor_rss KiB" >>"$log"
 for name in "${names[@]:1}"; do
   row="| \`$name\` |"
   ((timing)) && row+=" $(times_floor "$(field "$name" ratio "$times")") |"
-  rss=$(peak_rss "${binary[$name]}" "$example")
-  row+=" $(ratio "$rss" "$floor_rss") |"
+  memory_vs_floor "${binary[$name]}" "$example"
+  row+=" $faults | $resident |"
   if ((tracing)); then
     count_calls "${binary[$name]}" "$example"
     row+=" $reads / $writes |"
   fi
   echo "$row"
-  echo "$name: peak RSS $rss KiB" >>"$log"
 done
 if ((timing)); then
   { echo "median wall times in us:"; jq -r 'to_entries[] | "    \(.key): \(.value.us)"' <<<"$times"; } >>"$log"
@@ -172,7 +192,7 @@ fi
 shown=()
 ((timing)) && shown+=("median wall time in us (x floor)")
 ((tracing)) && shown+=("reads of standard input")
-printf '\n## Blanks before the numbers: %s\n\n' "$(IFS=,; echo "${shown[*]}" | sed 's/,/, /')"
+printf '\n**Blanks before the numbers**: %s\n\n' "$(IFS=,; echo "${shown[*]}" | sed 's/,/, /')"
 header="| program |"
 rule="|---|"
 ((timing)) && header+=" example | +1 KiB | +64 KiB | +1 MiB | us per KiB (1 MiB) |" &&

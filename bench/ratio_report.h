@@ -30,14 +30,25 @@
 
 namespace bench {
 
+// What the tables call things, so that they read as the README's do: the first column's heading,
+// a row's name for a group, and a column's for a subject (the reference's column holds its time,
+// so its name says the unit). Anything without a label keeps its benchmark name.
+struct Labels {
+  std::string first_column = "benchmark";
+  std::map<std::string, std::string> rows;
+  std::map<std::string, std::string> columns;
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // The subjects in the order of the table; the first one a group has is its reference. The
   // modes in the order of their columns.
-  RatioReporter(std::vector<std::string> subject_order, std::vector<std::string> modes)
+  RatioReporter(std::vector<std::string> subject_order, std::vector<std::string> modes,
+                Labels labels)
       : ConsoleReporter(::isatty(STDERR_FILENO) ? OO_ColorTabular : OO_Tabular),
         subject_order_(std::move(subject_order)),
-        modes_(std::move(modes)) {
+        modes_(std::move(modes)),
+        labels_(std::move(labels)) {
     SetOutputStream(&std::cerr);
     SetErrorStream(&std::cerr);
   }
@@ -153,13 +164,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return layout;
   }
 
+  static std::string label(const std::map<std::string, std::string>& labels,
+                           const std::string& name, const std::string& otherwise) {
+    const auto found = labels.find(name);
+    return found == labels.end() ? otherwise : found->second;
+  }
+
+  // Three significant digits, as a reader compares them: 2.05, 12.7, 216.
+  static void print_ns(double ns) { std::printf(" %.*f |", ns < 10 ? 2 : ns < 100 ? 1 : 0, ns); }
+
   void print_table(const Layout& layout, const std::vector<Row>& rows) const {
-    std::printf("\n| benchmark |");
+    std::printf("\n| %s |", labels_.first_column.c_str());
     for (const auto& [mode, subjects] : layout) {
       const std::string suffix = mode.empty() ? "" : ", " + mode;
-      std::printf(" `%s` ns%s |", subjects.front().c_str(), suffix.c_str());
-      for (std::size_t i = 1; i < subjects.size(); ++i)
-        std::printf(" `%s`%s |", subjects[i].c_str(), suffix.c_str());
+      for (std::size_t i = 0; i < subjects.size(); ++i) {
+        const std::string name = "`" + subjects[i] + "`";
+        const std::string column =
+            label(labels_.columns, subjects[i], i == 0 ? name + " ns" : name);
+        std::printf(" %s%s |", column.c_str(), suffix.c_str());
+      }
     }
     std::printf("\n|---|");
     for (const auto& column_set : layout)
@@ -167,10 +190,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\n");
     for (const Row& row : rows) {
       if (layout_of(row) != layout) continue;
-      std::printf("| %s |", row.name.c_str());
+      std::printf("| %s |", label(labels_.rows, row.name, row.name).c_str());
       for (const Group* group : row.groups) {
         const double ours = group->results.front().ns_per_item;
-        std::printf(" %.2f |", ours);
+        print_ns(ours);
         for (std::size_t i = 1; i < group->results.size(); ++i)
           std::printf(" %.2fx |", group->results[i].ns_per_item / ours);
       }
@@ -180,16 +203,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::vector<std::string> subject_order_;
   std::vector<std::string> modes_;
+  Labels labels_;
   std::vector<Group> groups_;
   std::map<std::string, std::size_t> index_;
 };
 
-// Runs the registered benchmarks and prints their tables; MODES as for RatioReporter. Unless the
-// command line says otherwise, every benchmark is repeated with the repetitions interleaved at
-// random, so that a burst of load on the machine hits every subject alike, and only the aggregates
-// are printed.
+// Runs the registered benchmarks and prints their tables; MODES and LABELS as for RatioReporter.
+// Unless the command line says otherwise, every benchmark is repeated with the repetitions
+// interleaved at random, so that a burst of load on the machine hits every subject alike, and only
+// the aggregates are printed.
 inline int run_with_ratios(int argc, char** argv, std::vector<std::string> subject_order,
-                           std::vector<std::string> modes = {}) {
+                           std::vector<std::string> modes = {}, Labels labels = {}) {
   std::vector<char*> args;
   args.push_back(argv[0]);
   static char repetitions[] = "--benchmark_repetitions=9";
@@ -202,7 +226,7 @@ inline int run_with_ratios(int argc, char** argv, std::vector<std::string> subje
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  RatioReporter reporter(std::move(subject_order), std::move(modes));
+  RatioReporter reporter(std::move(subject_order), std::move(modes), std::move(labels));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -650,6 +650,16 @@ void register_all() {
 
 int main(int argc, char** argv) {
   register_all();
-  return bench::run_with_ratios(argc, argv, {"real48", "mpfr40", "double"},
-                                {"chain", "throughput"});
+  return bench::run_with_ratios(
+      argc, argv, {"real48", "mpfr40", "double"}, {"chain", "throughput"},
+      {"operation",
+       {{"add_same_sign", "`real_add`, same signs"},
+        {"add_opposite_sign", "`real_add`, opposite signs"},
+        {"mul", "`real_mul`"},
+        {"div", "`real_div`"},
+        {"times_ten", "`real_times_ten`"},
+        {"from_integer", "`real_from_integer`"},
+        {"int", "`real_int`"},
+        {"trunc", "`real_trunc`"}},
+       {{"real48", "ns"}, {"mpfr40", "MPFR 40 bits"}, {"double", "host `double`"}}});
 }

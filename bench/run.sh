@@ -4,7 +4,9 @@
 # sections are left out, then runs the whole-process comparison and each benchmark executable.
 # The screen gets the tables, in Markdown as the README has them; the raw output of every
 # benchmark goes to one log, named at the start. Arguments go to each benchmark executable (for
-# instance --benchmark_filter=mul). Works from any directory.
+# instance --benchmark_filter=mul); BENCH_RUNS sets the whole-process runs (default 2000) and
+# BENCH_CPU the processor every benchmark is pinned to (default: the highest one allowed). Works
+# from any directory.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
@@ -12,9 +14,9 @@ build=$root/build/bench
 
 # The benchmark executables in the order they run, each with the title of its tables.
 benchmarks=(
-  "real48_bench|Real48 operations: ns per operation, and the peers' time / ours"
-  "parse_bench|Reading numbers: ns per token, and the peers' time / ours"
-  "to_chars_bench|Writing reals: ns per value, and the host's double formatting time / ours"
+  "real48_bench|**\`Real48\` operations**"
+  "parse_bench|**Reading numbers**"
+  "to_chars_bench|**Writing numbers**"
 )
 
 "$root/tools/install-deps.sh" bench || echo "run.sh: going on with what is installed"
@@ -40,15 +42,15 @@ cat "$build/bench/missing-peers.txt"
 "$here/process.sh"
 
 # One processor for the whole run: a benchmark that migrates mid-way pays for it in cold caches.
-pin=()
-if command -v taskset >/dev/null; then pin=(taskset -c "$(($(nproc) - 1))"); fi
+# shellcheck source=bench/pin.sh
+source "$here/pin.sh"
 # Debian builds the benchmark library with its assertions on, so it warns "Library was built as
 # DEBUG" at the top of each log: that concerns the library's bookkeeping around the timed loops,
 # not the code they time, which the bench preset builds as Release.
 for entry in "${benchmarks[@]}"; do
   name=${entry%%|*}
   grep -qx "$name" "$build/bench/benchmarks.txt" || continue  # its peer is missing, said above
-  printf '\n## %s (%s)\n' "${entry#*|}" "$name"
+  printf '\n%s (`%s`)\n' "${entry#*|}" "$name"
   echo "---- $name (the library's DEBUG warning is Debian's build of it, and harmless)" >>"$BENCH_LOG"
   "${pin[@]}" "$build/bench/$name" "$@" 2>>"$BENCH_LOG" ||
     { echo "run.sh: $name failed; see $BENCH_LOG" >&2; exit 1; }

@@ -112,5 +112,12 @@ int main(int argc, char** argv) {
   add_shortest("shortest/short_numerals", short_values);
   add_shortest("shortest/integers", integer_values);
   add("exact/random_bits/to_exact_chars", random_values, write_exact);
-  return bench::run_with_ratios(argc, argv, {"to_chars", "to_exact_chars", "std::to_chars"});
+  return bench::run_with_ratios(
+      argc, argv, {"to_chars", "to_exact_chars", "std::to_chars"}, {},
+      {"values",
+       {{"shortest/random_bits", "random bits, every exponent"},
+        {"shortest/short_numerals", "read from numerals of 1 to 6 digits"},
+        {"shortest/integers", "whole numbers below 2^31"},
+        {"exact/random_bits", "random bits, every exponent"}},
+       {{"std::to_chars", "`std::to_chars` of the double"}}});
 }

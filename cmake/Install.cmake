@@ -63,12 +63,15 @@ foreach(component IN ITEMS programs development)
     COMPONENT ${component})
   install(FILES ${LAGTERM_CHANGELOG} DESTINATION ${doc_dir} RENAME changelog.gz
     COMPONENT ${component})
-  # Why each tag of lintian that remains is right for this package.
-  set(package ${LAGTERM_PACKAGE_${component}})
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/${package}.lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${package}
-    COMPONENT ${component})
 endforeach()
+# Why each tag of lintian that remains is right for its package: Debian's business alone, so the
+# files go into the packages' staged trees just before CPack packs them (cmake/debian/
+# lintian_overrides.cmake), and never into a prefix that `cmake --install` fills.
+set(CPACK_LAGTERM_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/cmake/debian)
+set(CPACK_LAGTERM_PACKAGES "programs=${LAGTERM_PACKAGE_programs}"
+  "development=${LAGTERM_PACKAGE_development}")
+set(CPACK_LAGTERM_OVERRIDES_DIR ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/lintian_overrides.cmake)
 
 # The library: every header under real48/ (those under real48/detail/ are its internals, which the
 # inline operations need). The numeral syntax is compiled into the text conversions, and none of

@@ -24,11 +24,23 @@ bool buffer_empty(const ConsoleInput& stream) {
   return stream.buffer_pos == stream.buffer_end;
 }
 
-// Looks for an LF that ended no line among the bytes a read delivered, up to a 0x1A that ends the
-// input. Only a run that fails needs the answer, and once it is yes no later read is looked at.
-// The loop has no early exit, no branch on the data and a byte-wide result, so that the compiler
-// vectorises it: a few instructions per 16 bytes, even where every other byte is an LF.
-void note_lone_line_feed(ConsoleInput& stream, std::size_t count) {
+// Whether the bytes hold an LF that ended no line. Most input has none, so this is the only look
+// it gets: the loop has no early exit, no branch on the data and a byte-wide result, so that the
+// compiler vectorises it, a few instructions per 16 bytes even where every other byte is an LF.
+bool holds_lone_line_feed(const std::uint8_t* bytes, std::size_t end, bool after_cr) {
+  if (end == 0) return false;
+  std::uint8_t lone = bytes[0] == LF && !after_cr;
+  for (std::size_t i = 1; i < end; ++i) {
+    lone |= static_cast<std::uint8_t>((bytes[i] == LF) & (bytes[i - 1] != CR));
+  }
+  return lone != 0;
+}
+
+// Looks, among the bytes a read delivered up to a 0x1A that ends the input, for the first byte of
+// text after an LF that ended no line and before the next CR. Only a run that fails needs the
+// answer, and once a byte is found no later read is looked at: the buffer is refilled only once
+// that byte has been consumed.
+void locate_unix_text(ConsoleInput& stream, std::size_t count) {
   const std::uint8_t* const bytes = stream.buffer.data();
   const void* data_end = std::memchr(bytes, END_OF_DATA, count);
   const std::size_t end =
@@ -36,30 +48,45 @@ void note_lone_line_feed(ConsoleInput& stream, std::size_t count) {
           ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(data_end) - bytes)
           : count;
   if (end == 0) return;
-  std::uint8_t lone = bytes[0] == LF && !stream.ended_in_cr;
-  for (std::size_t i = 1; i < end; ++i) {
-    lone |= static_cast<std::uint8_t>((bytes[i] == LF) & (bytes[i - 1] != CR));
-  }
-  stream.lone_line_feed = lone != 0;
+  bool open = stream.lone_line_feed_open;
+  bool after_cr = stream.ended_in_cr;
   stream.ended_in_cr = bytes[end - 1] == CR;
+  if (!open && !holds_lone_line_feed(bytes, end, after_cr)) return;
+  for (std::size_t i = 0; i < end; ++i) {
+    const std::uint8_t byte = bytes[i];
+    if (byte == CR) {
+      open = false;
+    } else if (byte == LF) {
+      open = open || !after_cr;
+    } else if (open && is_token_byte(byte)) {
+      stream.unix_text_end = i + 1;
+      return;
+    }
+    after_cr = byte == CR;
+  }
+  stream.lone_line_feed_open = open;
 }
 
 // One read into the empty buffer; true when it delivered bytes. A failure leaves its code pending
 // and the buffer empty, so no later operation reads again.
-bool refill_input(ConsoleInput& stream) {
+bool refill_input(Console& console) {
+  ConsoleInput& stream = console.input;
   assert(buffer_empty(stream));
+  // The buffer runs empty before a refill, so text found in it has been consumed.
+  if (stream.unix_text_end != 0) stream.unix_text_read = true;
+  stream.unix_text_end = 0;
   const platform::IoResult result =
-      detail::bound_platform().read_input(stream.buffer.data(), TEXT_BUFFER_SIZE);
-  detail::act_on(result.status);
+      console.system.read_input(stream.buffer.data(), TEXT_BUFFER_SIZE);
+  detail::act_on(console, result.status);
   stream.buffer_pos = 0;
   stream.buffer_end = 0;
   if (result.status == platform::IoStatus::failed) {
-    pending_io_error = result.error;
+    console.pending_io_error = result.error;
     return false;
   }
   assert(result.count <= TEXT_BUFFER_SIZE);
   stream.buffer_end = result.count;
-  if (!stream.lone_line_feed) note_lone_line_feed(stream, result.count);
+  if (!stream.unix_text_read) locate_unix_text(stream, result.count);
   return result.count > 0;
 }
 
@@ -68,17 +95,20 @@ bool refill_input(ConsoleInput& stream) {
 // how the input was split across reads. `Scan::run` returns true when it has finished; false
 // means it consumed the whole buffer.
 template <class Scan>
-void scan_input(ConsoleInput& stream, Scan& scan) {
-  if (pending_io_error != 0) return;
+void scan_input(Console& console, Scan& scan) {
+  ConsoleInput& stream = console.input;
+  assert(stream.buffer_pos <= stream.buffer_end && stream.buffer_end <= TEXT_BUFFER_SIZE);
+  if (console.pending_io_error != 0) return;
   if (stream.mode != StreamMode::input) {
-    pending_io_error = NOT_OPEN_FOR_INPUT;
+    console.pending_io_error = NOT_OPEN_FOR_INPUT;
     return;
   }
-  if (buffer_empty(stream) && !refill_input(stream)) return;
+  if (buffer_empty(stream) && !refill_input(console)) return;
   while (!scan.run(stream)) {
     assert(buffer_empty(stream));
-    if (!refill_input(stream)) return;
+    if (!refill_input(console)) return;
   }
+  assert(stream.buffer_pos <= stream.buffer_end);
 }
 
 class TokenScan {
@@ -163,20 +193,25 @@ class LineSkip {
 
 }  // namespace
 
-ScannedToken scan_token(ConsoleInput& stream, std::span<std::uint8_t> token) {
+ScannedToken scan_token(Console& console, std::span<std::uint8_t> token) {
   assert(!token.empty());
   TokenScan scan(token);
-  scan_input(stream, scan);
+  scan_input(console, scan);
   return scan.result();
 }
 
-std::int32_t read_integer(ConsoleInput& stream) {
-  return read_number<INTEGER_TOKEN_LIMIT>(stream, numerals::parse_integer);
+std::int32_t read_integer(Console& console) {
+  return read_number<INTEGER_TOKEN_LIMIT>(console, numerals::parse_integer);
 }
 
-void skip_line(ConsoleInput& stream) {
+bool read_text_after_lone_line_feed(const ConsoleInput& stream) {
+  return stream.unix_text_read ||
+         (stream.unix_text_end != 0 && stream.buffer_pos >= stream.unix_text_end);
+}
+
+void skip_line(Console& console) {
   LineSkip scan;
-  scan_input(stream, scan);
+  scan_input(console, scan);
 }
 
 }  // namespace console

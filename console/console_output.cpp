@@ -14,10 +14,11 @@ constexpr std::array<std::uint8_t, 2> LINE_END{0x0D, 0x0A};
 // the buffer on each time it fills. A failed pass-on is recorded, and the remaining bytes still go
 // into the emptied buffer.
 template <class Fill>
-void put_bytes(ConsoleOutput& stream, std::size_t count, Fill fill) {
-  if (pending_io_error != 0) return;
+void put_bytes(Console& console, std::size_t count, Fill fill) {
+  ConsoleOutput& stream = console.output;
+  if (console.pending_io_error != 0) return;
   if (stream.mode != StreamMode::output) {
-    pending_io_error = NOT_OPEN_FOR_OUTPUT;
+    console.pending_io_error = NOT_OPEN_FOR_OUTPUT;
     return;
   }
   std::size_t placed = 0;
@@ -27,7 +28,9 @@ void put_bytes(ConsoleOutput& stream, std::size_t count, Fill fill) {
     stream.buffer_count += n;
     placed += n;
     if (stream.buffer_count == TEXT_BUFFER_SIZE) {
-      if (const std::uint16_t code = flush_output(stream); code != 0) pending_io_error = code;
+      if (const std::uint16_t code = flush_output(console); code != 0) {
+        console.pending_io_error = code;
+      }
     }
   }
 }
@@ -51,41 +54,44 @@ IntegerText format_integer(std::int32_t value) {
   return text;
 }
 
-void write_bytes(ConsoleOutput& stream, std::span<const std::uint8_t> bytes) {
-  put_bytes(stream, bytes.size(),
+void write_bytes(Console& console, std::span<const std::uint8_t> bytes) {
+  put_bytes(console, bytes.size(),
             [bytes](std::uint8_t* destination, std::size_t first, std::size_t n) {
               std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(first), n, destination);
             });
 }
 
-void write_spaces(ConsoleOutput& stream, std::size_t count) {
-  put_bytes(stream, count, [](std::uint8_t* destination, std::size_t, std::size_t n) {
+void write_spaces(Console& console, std::size_t count) {
+  put_bytes(console, count, [](std::uint8_t* destination, std::size_t, std::size_t n) {
     std::fill_n(destination, n, SPACE);
   });
 }
 
-void write_integer(ConsoleOutput& stream, std::int32_t value, std::int16_t width) {
+void write_integer(Console& console, std::int32_t value, std::int16_t width) {
   const IntegerText text = format_integer(value);
   const int padding = width - static_cast<int>(text.length);
-  if (padding > 0) write_spaces(stream, static_cast<std::size_t>(padding));
-  write_bytes(stream, text.text());
+  if (padding > 0) write_spaces(console, static_cast<std::size_t>(padding));
+  write_bytes(console, text.text());
 }
 
-void end_line(ConsoleOutput& stream) {
-  const bool could_write = pending_io_error == 0 && stream.mode == StreamMode::output;
-  write_bytes(stream, LINE_END);
-  if (could_write && stream.is_device) {
-    if (const std::uint16_t code = flush_output(stream); code != 0) pending_io_error = code;
+void end_line(Console& console) {
+  const bool could_write =
+      console.pending_io_error == 0 && console.output.mode == StreamMode::output;
+  write_bytes(console, LINE_END);
+  if (could_write && console.output.is_device) {
+    if (const std::uint16_t code = flush_output(console); code != 0) {
+      console.pending_io_error = code;
+    }
   }
 }
 
-std::uint16_t flush_output(ConsoleOutput& stream) {
+std::uint16_t flush_output(Console& console) {
+  ConsoleOutput& stream = console.output;
   // Bytes whose write fails are not kept for another try.
   const std::size_t count = stream.buffer_count;
   stream.buffer_count = 0;
-  const platform::IoResult result =
-      detail::bound_platform().write_output(stream.buffer.data(), count);
-  detail::act_on(result.status);
+  const platform::IoResult result = console.system.write_output(stream.buffer.data(), count);
+  detail::act_on(console, result.status);
   if (result.status == platform::IoStatus::failed) return result.error;
   // A terminal may legitimately take fewer bytes than offered; a file or pipe may not.
   if (!stream.is_device && result.count < count) return SHORT_WRITE;

@@ -3,18 +3,17 @@
 
 namespace console {
 
-ConsoleInput console_input;
-ConsoleOutput console_output;
-std::uint16_t pending_io_error;
-
 namespace {
 
-platform::Platform* system_platform = nullptr;
-std::uint16_t exit_code;
-FailureSite recorded_site;
+// The console of the run, for the response to a divide fault alone: the platform calls it from a
+// signal handler, which takes no arguments, so it cannot be handed the console as every other
+// operation is. Set when start-up makes the console, which never moves.
+Console* running_console = nullptr;
 
 // For a person at the terminal whose input has lines ended by LF alone, the commonest mistake:
-// such a file reads as one line, and its run ends in a run-time error that does not say why.
+// such a file reads as one line, and its run ends in a run-time error that does not say why. Only
+// where such an LF made text part of a line it did not end: an LF at the end of the input, or
+// after the last text, changed nothing.
 constexpr char LINE_END_HINT[] =
     "hint: lines end in CR LF here, not LF alone; convert a file: sed 's/$/\\r/' FILE\n";
 
@@ -39,28 +38,26 @@ constexpr std::uint8_t* put_hex4(std::uint8_t* out, std::uint16_t value) {
 
 namespace detail {
 
-platform::Platform& bound_platform() {
-  return *system_platform;
-}
-
-void act_on(platform::IoStatus status) {
-  if (status == platform::IoStatus::interrupted) terminate_program(INTERRUPT_KEY, NO_SITE);
+void act_on(Console& console, platform::IoStatus status) {
+  if (status == platform::IoStatus::interrupted) {
+    terminate_program(console, INTERRUPT_KEY, NO_SITE);
+  }
 }
 
 }  // namespace detail
 
-void start_program(platform::Platform& system) {
-  console_input = {};
-  console_output = {};
-  pending_io_error = 0;
-  exit_code = 0;
-  recorded_site = NO_SITE;
-  system_platform = &system;
-  system.install_responses([] { run_error(DIVISION_BY_ZERO, DIVIDE_FAULT_SITE); });
+Console::Console(platform::Platform& bound)
+    : input{}, output{}, pending_io_error(0), system(bound) {
+  running_console = this;
+  system.install_responses(
+      [] { run_error(*running_console, DIVISION_BY_ZERO, DIVIDE_FAULT_SITE); });
+  input.mode = StreamMode::input;
+  output.mode = StreamMode::output;
+  output.is_device = system.output_is_device();
+}
 
-  console_input.mode = StreamMode::input;
-  console_output.mode = StreamMode::output;
-  console_output.is_device = system.output_is_device();
+Console start_program(platform::Platform& system) {
+  return Console(system);
 }
 
 std::array<std::uint8_t, MESSAGE_LENGTH> format_message(std::uint16_t code, FailureSite site) {
@@ -78,20 +75,21 @@ std::array<std::uint8_t, MESSAGE_LENGTH> format_message(std::uint16_t code, Fail
   return message;
 }
 
-void check_io(FailureSite site) {
-  if (pending_io_error != 0) run_error(pending_io_error, site);
+void check_io(Console& console, FailureSite site) {
+  if (console.pending_io_error != 0) run_error(console, console.pending_io_error, site);
 }
 
-void run_error(std::uint16_t code, FailureSite site) {
-  terminate_program(code, site);
+void run_error(Console& console, std::uint16_t code, FailureSite site) {
+  terminate_program(console, code, site);
 }
 
-void halt_program(std::uint16_t code, FailureSite output_site) {
-  terminate_program(code, NO_SITE, output_site);
+void halt_program(Console& console, std::uint16_t code, FailureSite output_site) {
+  terminate_program(console, code, NO_SITE, output_site);
 }
 
-void terminate_program(std::uint16_t code, FailureSite site, FailureSite output_site) {
-  platform::Platform& system = *system_platform;
+void terminate_program(Console& console, std::uint16_t code, FailureSite site,
+                       FailureSite output_site) {
+  platform::Platform& system = console.system;
   // Termination runs to its end: an interrupt key now would lose the output still waiting. A key
   // pressed before, where no operation could act on it (while the table was filled, say), ends the
   // run here as it would have ended the next read or write.
@@ -99,15 +97,16 @@ void terminate_program(std::uint16_t code, FailureSite site, FailureSite output_
     code = INTERRUPT_KEY;
     site = NO_SITE;
   }
-  exit_code = code;
-  recorded_site = site;
+  std::uint16_t exit_code = code;
+  FailureSite recorded_site = site;
+  const bool unix_lines = read_text_after_lone_line_feed(console.input);
 
-  console_input.mode = StreamMode::closed;
-  console_input.buffer_pos = 0;
-  console_input.buffer_end = 0;
+  console.input.mode = StreamMode::closed;
+  console.input.buffer_pos = 0;
+  console.input.buffer_end = 0;
 
-  if (const std::uint16_t failure = flush_output(console_output); failure != 0) {
-    pending_io_error = failure;
+  if (const std::uint16_t failure = flush_output(console); failure != 0) {
+    console.pending_io_error = failure;
     // An orderly end whose result never arrived is no success: it becomes the error of the
     // statement that wrote the result.
     if (exit_code == 0 && output_site != NO_SITE) {
@@ -115,7 +114,7 @@ void terminate_program(std::uint16_t code, FailureSite site, FailureSite output_
       recorded_site = output_site;
     }
   }
-  console_output.mode = StreamMode::closed;
+  console.output.mode = StreamMode::closed;
 
   system.restore_responses();
 
@@ -123,7 +122,7 @@ void terminate_program(std::uint16_t code, FailureSite site, FailureSite output_
     for (const std::uint8_t byte : format_message(exit_code, recorded_site)) {
       system.write_byte_direct(byte);
     }
-    if (console_input.lone_line_feed && system.error_is_terminal()) {
+    if (unix_lines && system.error_is_terminal()) {
       system.write_error(reinterpret_cast<const std::uint8_t*>(LINE_END_HINT),
                          sizeof LINE_END_HINT - 1);
     }

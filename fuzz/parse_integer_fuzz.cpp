@@ -60,7 +60,7 @@ std::optional<Reference> reference_conversion(std::span<const std::uint8_t> text
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz_support::ExactCopy copy({data, size});
+  const testing_support::ExactCopy copy({data, size});
   const std::span<const std::uint8_t> text = copy.span();
   const numerals::ParsedInteger parsed = numerals::parse_integer(text);
   const std::optional<Reference> expected = reference_conversion(text);

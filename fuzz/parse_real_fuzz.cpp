@@ -19,7 +19,7 @@ using real48::ParsedReal;
 using real48::Real48;
 
 ParsedReal parse_alone(std::span<const std::uint8_t> text) {
-  const fuzz_support::ExactCopy copy(text);
+  const testing_support::ExactCopy copy(text);
   return real48::parse_real(copy.span());
 }
 

@@ -55,16 +55,15 @@ void script_split(ScriptedPlatform& system, std::string_view input, std::uint32_
   }
 }
 
-// The positions of the input buffer, whenever the console stops to read or the run has ended.
-void check_buffer_positions() {
-  const console::ConsoleInput& stream = console::console_input;
+// The positions of the input buffer, whenever the console stops to read. A whole run keeps its
+// console to itself; the console's own assertions check the positions there.
+void check_buffer_positions(const console::ConsoleInput& stream) {
   if (stream.buffer_pos > stream.buffer_end || stream.buffer_end > console::TEXT_BUFFER_SIZE) {
     std::abort();
   }
 }
 
 Run run(ScriptedPlatform& system, bool real_program) {
-  system.before_read = check_buffer_positions;
   const int status = testing_support::exit_status_of([&] {
     if (real_program) {
       programs::run_lagterm_real(system);
@@ -72,7 +71,6 @@ Run run(ScriptedPlatform& system, bool real_program) {
       programs::run_lagterm(system);
     }
   });
-  check_buffer_positions();
   return {status, system.output()};
 }
 
@@ -81,19 +79,18 @@ Run run(ScriptedPlatform& system, bool real_program) {
 void scan_every_token(std::string_view input, std::uint32_t split_seed) {
   ScriptedPlatform system;
   script_split(system, input, split_seed);
-  system.before_read = check_buffer_positions;
-  console::start_program(system);
+  console::Console io = console::start_program(system);
+  system.before_read = [&io] { check_buffer_positions(io.input); };
   std::array<std::uint8_t, 64> token{};
   for (std::size_t limit = 32;; limit = 96 - limit) {
-    const console::ScannedToken scanned =
-        console::scan_token(console::console_input, std::span(token).first(limit));
-    check_buffer_positions();
+    const console::ScannedToken scanned = console::scan_token(io, std::span(token).first(limit));
+    check_buffer_positions(io.input);
     if (scanned.text.size() > limit) std::abort();
     for (const std::uint8_t byte : scanned.text) {
       if (byte <= 0x20) std::abort();
     }
-    if (scanned.text.empty() || console::pending_io_error != 0) return;
-    if (!scanned.too_long) console::skip_line(console::console_input);
+    if (scanned.text.empty() || io.pending_io_error != 0) return;
+    if (!scanned.too_long) console::skip_line(io);
   }
 }
 

@@ -66,8 +66,9 @@ const char* version_text(Program program) {
 
 }  // namespace
 
-void answer_command_line(platform::Platform& system, Program program, int argc,
+void answer_command_line(console::Console& console, Program program, int argc,
                          const char* const* argv) {
+  platform::Platform& system = console.system;
   const Request request = request_of(argc, argv);
   if (request == Request::run) return;
   const char* text = request == Request::help ? usage_text(program) : version_text(program);

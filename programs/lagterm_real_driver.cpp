@@ -1,3 +1,4 @@
+#include "programs/command_line.h"
 #include "programs/drivers.h"
 #include "programs/read_real.h"
 #include "programs/real_count.h"
@@ -13,35 +14,37 @@ constexpr console::FailureSite COUNT{LAGTERM_REAL_SEGMENT, 0x0004};
 constexpr console::FailureSite FILL{LAGTERM_REAL_SEGMENT, 0x0005};
 constexpr console::FailureSite OUTPUT{LAGTERM_REAL_SEGMENT, 0x0006};
 
-real48::Real48 real_line(console::FailureSite site) {
-  const real48::Real48 value = read_real(console::console_input);
-  console::skip_line(console::console_input);
-  console::check_io(site);
+real48::Real48 real_line(console::Console& console, console::FailureSite site) {
+  const real48::Real48 value = read_real(console);
+  console::skip_line(console);
+  console::check_io(console, site);
   return value;
 }
 
 }  // namespace
 
-std::int32_t round_up_count(real48::Real48 x, console::FailureSite site) {
+std::int32_t round_up_count(console::Console& console, real48::Real48 x,
+                            console::FailureSite site) {
   const real48::Real48 whole = real48::real_int(x);
   const real48::TruncResult truncated = real48::real_trunc(x);
   if (truncated.out_of_range) {
-    console::run_error(console::INVALID_FLOATING_POINT_OPERATION, site);
+    console::run_error(console, console::INVALID_FLOATING_POINT_OPERATION, site);
   }
   if (real48::real_equal(whole, x)) return truncated.value;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(truncated.value) + 1u);
 }
 
-void run_lagterm_real(platform::Platform& system) {
-  console::start_program(system);
-  const std::int32_t a = integer_line(FIRST_LINE);
-  const std::int32_t b = integer_line(SECOND_LINE);
-  const real48::Real48 x = real_line(THIRD_LINE);
-  const std::int32_t n = round_up_count(x, COUNT);
+void run_lagterm_real(platform::Platform& system, int argc, const char* const* argv) {
+  console::Console io = console::start_program(system);
+  answer_command_line(io, Program::lagterm_real, argc, argv);
+  const std::int32_t a = integer_line(io, FIRST_LINE);
+  const std::int32_t b = integer_line(io, SECOND_LINE);
+  const real48::Real48 x = real_line(io, THIRD_LINE);
+  const std::int32_t n = round_up_count(io, x, COUNT);
   core::TermTable table{};
-  fill_statement(table, a, b, n, FILL);
-  output_statement(table, n, OUTPUT);
-  console::halt_program(0, OUTPUT);
+  fill_statement(io, table, a, b, n, FILL);
+  output_statement(io, table, n, OUTPUT);
+  console::halt_program(io, 0, OUTPUT);
 }
 
 }  // namespace programs

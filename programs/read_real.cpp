@@ -4,8 +4,8 @@
 
 namespace programs {
 
-real48::Real48 read_real(console::ConsoleInput& stream) {
-  return console::read_number<REAL_TOKEN_LIMIT>(stream, real48::parse_real);
+real48::Real48 read_real(console::Console& console) {
+  return console::read_number<REAL_TOKEN_LIMIT>(console, real48::parse_real);
 }
 
 }  // namespace programs

@@ -9,8 +9,6 @@
 
 namespace {
 
-using console::console_input;
-using console::pending_io_error;
 using testing_support::ScriptedPlatform;
 
 struct Outcome {
@@ -25,23 +23,26 @@ void PrintTo(const Outcome& outcome, std::ostream* os) {
 }
 
 // The drivers' three input lines, without the checks, over reads that deliver `chunks`.
-Outcome read_three_lines(ScriptedPlatform& system, const std::vector<std::string>& chunks) {
+// With `unix_text`, also whether the reads consumed text after an LF that ended no line.
+Outcome read_three_lines(ScriptedPlatform& system, const std::vector<std::string>& chunks,
+                         bool* unix_text = nullptr) {
   for (const auto& chunk : chunks) system.reads.push_back({chunk});
-  console::start_program(system);
+  console::Console io = console::start_program(system);
   Outcome outcome{};
   for (auto& value : outcome.values) {
-    value = console::read_integer(console_input);
-    console::skip_line(console_input);
-    EXPECT_LE(console_input.buffer_pos, console_input.buffer_end);
-    EXPECT_LE(console_input.buffer_end, console::TEXT_BUFFER_SIZE);
+    value = console::read_integer(io);
+    console::skip_line(io);
+    EXPECT_LE(io.input.buffer_pos, io.input.buffer_end);
+    EXPECT_LE(io.input.buffer_end, console::TEXT_BUFFER_SIZE);
   }
-  outcome.code = pending_io_error;
+  outcome.code = io.pending_io_error;
+  if (unix_text != nullptr) *unix_text = console::read_text_after_lone_line_feed(io.input);
   return outcome;
 }
 
-Outcome read_three_lines(const std::vector<std::string>& chunks) {
+Outcome read_three_lines(const std::vector<std::string>& chunks, bool* unix_text = nullptr) {
   ScriptedPlatform system;
-  return read_three_lines(system, chunks);
+  return read_three_lines(system, chunks, unix_text);
 }
 
 std::vector<std::string> split(const std::string& text, std::size_t chunk) {
@@ -78,6 +79,11 @@ const std::vector<StreamCase> STREAM_CASES = {
     {"5\x1a"
      "7\r\n",
      {{5, 0, 0}, 0}},
+    // A 0x1A in the rest of a line ends the skip and the input, however much follows it.
+    {"5 6\x1a"
+     "7\r\n8\r\n",
+     {{5, 0, 0}, 0}},
+    {"1 2 10\x1a", {{1, 0, 0}, 0}},
     // The CR ends the line; the byte after it is no LF and starts the next token.
     {"1\rx7\r\n", {{1, 0, 0}, 106}},
     {"1x\r\n2\r\n3\r\n", {{0, 0, 0}, 106}},
@@ -88,6 +94,7 @@ const std::vector<StreamCase> STREAM_CASES = {
     {ZEROS_32 + "\x1a", {{0, 0, 0}, 0}},
     // A numeral longer than the token buffer is malformed, not silently cut short.
     {ZEROS_32 + "12\r\n", {{0, 0, 0}, 106}},
+    {ZEROS_32 + "1\r\n", {{0, 0, 0}, 106}},
     {std::string(33, '9') + "\r\n", {{0, 0, 0}, 106}},
 };
 
@@ -124,6 +131,7 @@ TEST(ConsoleInput, ReadsOnlyWhenTheBufferIsEmptyAndAByteIsNeeded) {
       {{"5\r\n\x1a"
         "7\r\n"},
        1},
+      {{"1 2 10\x1a"}, 1},
       // The LF of the CR LF pair needs a look into the next read.
       {{"1\r", "\n2\r\n3\r\n"}, 2},
       // A token that fills its buffer with the buffer's last byte needs one look past it.
@@ -152,39 +160,39 @@ TEST(ConsoleInput, FailedReadKeepsWhatWasCollected) {
     if (!before.empty()) system.reads.push_back({before});
     system.reads.push_back({"", 162});
     system.reads.push_back({"7\r\n"});
-    console::start_program(system);
-    EXPECT_EQ(console::read_integer(console_input), value);
-    EXPECT_EQ(pending_io_error, code);
+    console::Console io = console::start_program(system);
+    EXPECT_EQ(console::read_integer(io), value);
+    EXPECT_EQ(io.pending_io_error, code);
     // With a code pending nothing else is read.
     const std::size_t reads = system.read_capacities.size();
-    console::skip_line(console_input);
-    EXPECT_EQ(console::read_integer(console_input), 0);
+    console::skip_line(io);
+    EXPECT_EQ(console::read_integer(io), 0);
     EXPECT_EQ(system.read_capacities.size(), reads);
-    EXPECT_EQ(pending_io_error, code);
+    EXPECT_EQ(io.pending_io_error, code);
   }
 }
 
 TEST(ConsoleInput, PendingCodeOrClosedStreamReadsNothing) {
   ScriptedPlatform system;
   system.script_input("5\r\n");
-  console::start_program(system);
-  pending_io_error = 5;
-  EXPECT_EQ(console::read_integer(console_input), 0);
-  EXPECT_EQ(pending_io_error, 5);
+  console::Console io = console::start_program(system);
+  io.pending_io_error = 5;
+  EXPECT_EQ(console::read_integer(io), 0);
+  EXPECT_EQ(io.pending_io_error, 5);
 
-  pending_io_error = 0;
-  console_input.mode = console::StreamMode::closed;
-  EXPECT_EQ(console::read_integer(console_input), 0);
-  EXPECT_EQ(pending_io_error, console::NOT_OPEN_FOR_INPUT);
+  io.pending_io_error = 0;
+  io.input.mode = console::StreamMode::closed;
+  EXPECT_EQ(console::read_integer(io), 0);
+  EXPECT_EQ(io.pending_io_error, console::NOT_OPEN_FOR_INPUT);
   EXPECT_TRUE(system.read_capacities.empty());
 }
 
-// Whether the input held an LF that ended no line, however the reads split it: a CR LF pair cut
-// between two reads is still one line end.
-TEST(ConsoleInput, NotesAnLfThatEndedNoLine) {
+// Whether the scans consumed text that an LF ending no line had made part of a longer line, however
+// the reads split the input: a CR LF pair cut between two reads is still one line end.
+TEST(ConsoleInput, NotesTextReadAfterAnLfThatEndedNoLine) {
   struct LineFeedCase {
     std::string input;
-    bool lone;
+    bool unix_text;
   };
   const std::vector<LineFeedCase> cases = {
       {"1\r\n2\r\n10\r\n", false},
@@ -193,19 +201,27 @@ TEST(ConsoleInput, NotesAnLfThatEndedNoLine) {
       {"1\n2\n10\n", true},
       {"\n1\r\n2\r\n10\r\n", true},
       {"1\r\n\n2\r\n10\r\n", true},
-      {"1\r\n2 \n\r\n10\r\n", true},
+      {"1\r\n2\r\n10\n5", true},
+      {"1\n \t\x01x\r\n", true},
+      // An LF with no text after it on its line played no part in the reading.
+      {"1\r\n2 \n\r\n10\r\n", false},
+      {"1\r\n2\r\n1001\n", false},
+      {"1\r\nx\r\n\n", false},
+      // The run stops at the malformed first line; what follows the LF was never read.
+      {"1x\n2\n10\n", false},
       // What follows a 0x1A is no longer input.
-      {"1\r\n2\r\n\x1a\n", false},
+      {"1\r\n2\r\n\x1a\n3", false},
   };
-  for (const auto& [input, lone] : cases) {
+  for (const auto& [input, unix_text] : cases) {
     SCOPED_TRACE(testing::PrintToString(input));
     std::vector<std::vector<std::string>> splits = {{input}, split(input, 1)};
     for (std::size_t cut = 1; cut < input.size(); ++cut) {
       splits.push_back({input.substr(0, cut), input.substr(cut)});
     }
     for (const auto& chunks : splits) {
-      read_three_lines(chunks);
-      EXPECT_EQ(console_input.lone_line_feed, lone) << testing::PrintToString(chunks);
+      bool read = !unix_text;
+      read_three_lines(chunks, &read);
+      EXPECT_EQ(read, unix_text) << testing::PrintToString(chunks);
     }
   }
 }
@@ -213,12 +229,12 @@ TEST(ConsoleInput, NotesAnLfThatEndedNoLine) {
 TEST(ConsoleInput, TokenScanKeepsTheEndingByteInTheStream) {
   ScriptedPlatform system;
   system.script_input("  -2.5  \r\n");
-  console::start_program(system);
+  console::Console io = console::start_program(system);
   std::array<std::uint8_t, 64> buffer{};
-  const console::ScannedToken token = console::scan_token(console_input, buffer);
+  const console::ScannedToken token = console::scan_token(io, buffer);
   EXPECT_EQ(std::string(token.text.begin(), token.text.end()), "-2.5");
   EXPECT_FALSE(token.too_long);
-  EXPECT_EQ(console_input.buffer[console_input.buffer_pos], ' ');
+  EXPECT_EQ(io.input.buffer[io.input.buffer_pos], ' ');
 }
 
 }  // namespace

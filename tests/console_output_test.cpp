@@ -8,10 +8,7 @@
 
 namespace {
 
-using console::console_input;
-using console::console_output;
 using console::FailureSite;
-using console::pending_io_error;
 using testing_support::exit_status_of;
 using testing_support::ScriptedPlatform;
 
@@ -40,12 +37,12 @@ TEST(ConsoleOutput, IntegerTextAndWidth) {
   };
   for (const auto& [value, width, text] : cases) {
     ScriptedPlatform system;
-    console::start_program(system);
-    console::write_integer(console_output, value, width);
-    EXPECT_EQ(std::string(console_output.buffer.begin(),
-                          console_output.buffer.begin() +
-                              static_cast<std::ptrdiff_t>(console_output.buffer_count)),
-              text)
+    console::Console io = console::start_program(system);
+    console::write_integer(io, value, width);
+    EXPECT_EQ(
+        std::string(io.output.buffer.begin(),
+                    io.output.buffer.begin() + static_cast<std::ptrdiff_t>(io.output.buffer_count)),
+        text)
         << value << " in width " << width;
   }
 }
@@ -67,13 +64,13 @@ TEST(ConsoleOutput, PassOnPolicyFollowsTheKindOfOutput) {
     ScriptedPlatform system;
     system.device = device;
     const int status = exit_status_of([&] {
-      console::start_program(system);
-      console::write_integer(console_output, 55, 0);
+      console::Console io = console::start_program(system);
+      console::write_integer(io, 55, 0);
       EXPECT_TRUE(system.buffered_writes.empty()) << "no pass-on before the line ends";
-      console::end_line(console_output);
+      console::end_line(io);
       EXPECT_EQ(system.buffered_writes.size(), device ? 1u : 0u);
-      console::check_io(LINE);
-      console::halt_program(0, LINE);
+      console::check_io(io, LINE);
+      console::halt_program(io, 0, LINE);
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(system.output(), "55\r\n");
@@ -85,13 +82,13 @@ TEST(ConsoleOutput, PassOnPolicyFollowsTheKindOfOutput) {
 TEST(ConsoleOutput, FullBufferIsPassedOnAndTheRestGoesOn) {
   ScriptedPlatform system;
   system.writes.push_back({0, 162});  // the first pass-on fails
-  console::start_program(system);
-  console::write_spaces(console_output, 130);
-  EXPECT_EQ(pending_io_error, 162);
-  EXPECT_EQ(console_output.buffer_count, 2u);
+  console::Console io = console::start_program(system);
+  console::write_spaces(io, 130);
+  EXPECT_EQ(io.pending_io_error, 162);
+  EXPECT_EQ(io.output.buffer_count, 2u);
   // With a code pending further bytes are dropped.
-  console::write_spaces(console_output, 5);
-  EXPECT_EQ(console_output.buffer_count, 2u);
+  console::write_spaces(io, 5);
+  EXPECT_EQ(io.output.buffer_count, 2u);
 }
 
 // Pieces that meet a partly full buffer: exactly 128 bytes leave when it fills, in the order they
@@ -103,24 +100,24 @@ TEST(ConsoleOutput, PieceThatFillsAPartlyFullBufferPassesOnExactly128Bytes) {
     return std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + first, 100);
   };
   ScriptedPlatform system;
-  console::start_program(system);
-  console::write_bytes(console_output, piece(0));
+  console::Console io = console::start_program(system);
+  console::write_bytes(io, piece(0));
   EXPECT_TRUE(system.buffered_writes.empty());
-  console::write_bytes(console_output, piece(100));
+  console::write_bytes(io, piece(100));
   EXPECT_EQ(system.buffered_writes, std::vector<std::string>{bytes.substr(0, 128)});
-  ASSERT_EQ(console_output.buffer_count, 72u);
-  EXPECT_EQ(as_text(std::span(console_output.buffer).first(72)), bytes.substr(128));
-  EXPECT_FALSE(console_output.is_device);
-  EXPECT_EQ(pending_io_error, 0);
+  ASSERT_EQ(io.output.buffer_count, 72u);
+  EXPECT_EQ(as_text(std::span(io.output.buffer).first(72)), bytes.substr(128));
+  EXPECT_FALSE(io.output.is_device);
+  EXPECT_EQ(io.pending_io_error, 0);
 }
 
 TEST(ConsoleOutput, ClosedStreamRecordsNotOpenForOutput) {
   ScriptedPlatform system;
-  console::start_program(system);
-  console_output.mode = console::StreamMode::closed;
-  console::end_line(console_output);
-  EXPECT_EQ(pending_io_error, console::NOT_OPEN_FOR_OUTPUT);
-  EXPECT_EQ(console_output.buffer_count, 0u);
+  console::Console io = console::start_program(system);
+  io.output.mode = console::StreamMode::closed;
+  console::end_line(io);
+  EXPECT_EQ(io.pending_io_error, console::NOT_OPEN_FOR_OUTPUT);
+  EXPECT_EQ(io.output.buffer_count, 0u);
 }
 
 struct EndCase {
@@ -147,11 +144,11 @@ TEST(Termination, OrderlyEndReportsAResultThatNeverArrived) {
     system.device = device;
     system.writes.assign(writes.begin(), writes.end());
     EXPECT_EQ(exit_status_of([&] {
-                console::start_program(system);
-                console::write_integer(console_output, 55, 0);
-                console::end_line(console_output);
-                console::check_io(LINE);
-                console::halt_program(0, LINE);
+                console::Console io = console::start_program(system);
+                console::write_integer(io, 55, 0);
+                console::end_line(io);
+                console::check_io(io, LINE);
+                console::halt_program(io, 0, LINE);
               }),
               status);
     EXPECT_EQ(system.output(), output);
@@ -160,25 +157,25 @@ TEST(Termination, OrderlyEndReportsAResultThatNeverArrived) {
 
 TEST(Termination, RunErrorPassesOnWaitingOutputBeforeTheMessage) {
   ScriptedPlatform system;
+  console::Console io = console::start_program(system);
   EXPECT_EQ(exit_status_of([&] {
-              console::start_program(system);
-              console::write_integer(console_output, 7, 0);
-              console::run_error(207, {0x0002, 0x0004});
+              console::write_integer(io, 7, 0);
+              console::run_error(io, 207, {0x0002, 0x0004});
             }),
             207);
   EXPECT_EQ(system.buffered_writes, std::vector<std::string>{"7"});
   EXPECT_EQ(system.direct, "Runtime error 207 at 0002:0004.\r\n");
-  EXPECT_EQ(console_input.mode, console::StreamMode::closed);
-  EXPECT_EQ(console_output.mode, console::StreamMode::closed);
+  EXPECT_EQ(io.input.mode, console::StreamMode::closed);
+  EXPECT_EQ(io.output.mode, console::StreamMode::closed);
 }
 
 TEST(Termination, FailedPassOnDoesNotChangeAnErrorAlreadyRaised) {
   ScriptedPlatform system;
   system.writes.push_back({0, 6});
   EXPECT_EQ(exit_status_of([&] {
-              console::start_program(system);
-              console::write_integer(console_output, 7, 0);
-              console::run_error(106, {0x0001, 0x0002});
+              console::Console io = console::start_program(system);
+              console::write_integer(io, 7, 0);
+              console::run_error(io, 106, {0x0001, 0x0002});
             }),
             106);
   EXPECT_EQ(system.direct, "Runtime error 106 at 0001:0002.\r\n");
@@ -207,11 +204,11 @@ TEST(Termination, LineEndHintOnlyAtATerminalAfterARunTimeErrorOnLfInput) {
     system.error_terminal = error_terminal;
     system.script_input(input);
     const int status = exit_status_of([&, fails = fails] {
-      console::start_program(system);
-      (void)console::read_integer(console_input);
-      console::skip_line(console_input);
-      if (fails) console::run_error(201, LINE);
-      console::halt_program(0, LINE);
+      console::Console io = console::start_program(system);
+      (void)console::read_integer(io);
+      console::skip_line(io);
+      if (fails) console::run_error(io, 201, LINE);
+      console::halt_program(io, 0, LINE);
     });
     EXPECT_EQ(status, fails ? 201 : 0);
     EXPECT_EQ(system.output(), fails ? "Runtime error 201 at 0001:0005.\r\n" : "");
@@ -222,10 +219,10 @@ TEST(Termination, LineEndHintOnlyAtATerminalAfterARunTimeErrorOnLfInput) {
 TEST(Termination, InterruptKeyPressedBetweenOperationsEndsTheRunAtTermination) {
   ScriptedPlatform system;
   EXPECT_EQ(exit_status_of([&] {
-              console::start_program(system);
-              console::write_integer(console_output, 9, 0);
+              console::Console io = console::start_program(system);
+              console::write_integer(io, 9, 0);
               system.interrupt_pressed = true;
-              console::run_error(201, LINE);
+              console::run_error(io, 201, LINE);
             }),
             255);
   EXPECT_EQ(system.output(), "9");
@@ -248,12 +245,12 @@ TEST(Termination, InterruptKeyEndsWith255AndNoMessage) {
     if (during_read) system.reads.push_back({"", 0, true});
     system.writes.push_back({SIZE_MAX, 0, !during_read});
     EXPECT_EQ(exit_status_of([&] {
-                console::start_program(system);
-                console::write_integer(console_output, 9, 0);
-                if (during_read) (void)console::read_integer(console_input);
-                console::end_line(console_output);
+                console::Console io = console::start_program(system);
+                console::write_integer(io, 9, 0);
+                if (during_read) (void)console::read_integer(io);
+                console::end_line(io);
                 ADD_FAILURE() << "the interrupt key did not end the run";
-                console::halt_program(0, LINE);
+                console::halt_program(io, 0, LINE);
               }),
               255);
     EXPECT_EQ(system.output(), output);

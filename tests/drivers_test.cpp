@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ using testing_support::ScriptedPlatform;
 
 struct DriverCase {
   const char* name;
-  void (*program)(platform::Platform&);
+  void (*program)(platform::Platform&, int, const char* const*);
   bool device;
   std::vector<ScriptedPlatform::Read> reads;
   std::vector<ScriptedPlatform::Write> writes;
@@ -76,8 +77,50 @@ TEST(Drivers, EachFailureEndsTheRunAtItsStatement) {
     system.device = device;
     system.reads.assign(reads.begin(), reads.end());
     system.writes.assign(writes.begin(), writes.end());
-    EXPECT_EQ(testing_support::exit_status_of([&] { program(system); }), status);
+    EXPECT_EQ(testing_support::exit_status_of([&] { program(system, 0, nullptr); }), status);
     EXPECT_EQ(system.output(), output);
+  }
+}
+
+// The answer to --help over writes that each take only part of it, or stop it: the text arrives
+// whole and in order, a write that takes nothing is a short write, and the interrupt key ends
+// the answer with 255 as it ends a run.
+TEST(Drivers, AnswerToHelpSurvivesPartialWritesAndEndsLikeARun) {
+  const std::array<const char*, 2> argv = {"lagterm", "--help"};
+  const auto answer = [&](std::vector<ScriptedPlatform::Write> writes, ScriptedPlatform& system) {
+    system.writes.assign(writes.begin(), writes.end());
+    return testing_support::exit_status_of([&] { programs::run_lagterm(system, 2, argv.data()); });
+  };
+  ScriptedPlatform whole;
+  ASSERT_EQ(answer({}, whole), 0);
+  ASSERT_EQ(whole.buffered_writes.size(), 1u);
+  const std::string usage = whole.output();
+  EXPECT_EQ(usage.rfind("Usage: lagterm < INPUT\n", 0), 0u);
+
+  ScriptedPlatform partial;
+  EXPECT_EQ(answer(std::vector<ScriptedPlatform::Write>(usage.size(), {7}), partial), 0);
+  EXPECT_EQ(partial.output(), usage);
+  EXPECT_EQ(partial.buffered_writes.size(), (usage.size() + 6) / 7);
+
+  struct Ending {
+    const char* name;
+    std::vector<ScriptedPlatform::Write> writes;
+    int status;
+    std::string output;
+  };
+  for (const auto& [name, writes, status, output] : std::vector<Ending>{
+           {"interrupt key at the second write",
+            {{7}, {SIZE_MAX, 0, true}},
+            255,
+            usage.substr(0, 7)},
+           {"refused at the second write", {{7}, {0, 6}}, 6, usage.substr(0, 7)},
+           {"nothing taken", {{0}}, 101, ""},
+       }) {
+    SCOPED_TRACE(name);
+    ScriptedPlatform system;
+    EXPECT_EQ(answer(writes, system), status);
+    EXPECT_EQ(system.output(), output);
+    EXPECT_TRUE(system.read_capacities.empty()) << "standard input was read";
   }
 }
 

@@ -106,6 +106,9 @@ std::vector<ProgramCase> fault_rows() {
         exited(255));
     row("interrupt_while_waiting_on_pipe", then_signal(pipe_input({"1\r\n2\r\n"}), SIGINT),
         OutputKind::pipe, {}, exited(255));
+    // 255 at once: a non-blocking descriptor is waited on in a poll, which the key ends too.
+    row("interrupt_while_waiting_on_nonblocking_pipe",
+        then_signal(nonblocking(pipe_input({"1\r\n"})), SIGINT), OutputKind::pipe, {}, exited(255));
     // 255: a CR at the end of what the pipe holds may still get its LF, so the program waits for
     // the next read rather than ending the line, and the interrupt meets it there.
     row("interrupt_while_waiting_after_cr",
@@ -129,5 +132,21 @@ TEST_P(FaultMatrix, EndsAsTheReadmeSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(e2e, FaultMatrix, testing::ValuesIn(fault_rows()), row_name);
+
+// The interrupt key while the result waits for room in a full pipe: termination has begun and
+// holds the key, so the write goes on once the pipe is drained and the run ends as it would have.
+TEST(FaultMatrixFinalWrite, InterruptDuringTheFinalWriteToAFullPipeLetsItFinish) {
+  for (const Subject& program : {LAGTERM, LAGTERM_REAL}) {
+    SCOPED_TRACE(program.name);
+    ProcessSetup setup;
+    setup.input = file_input(program.input());
+    setup.output = OutputKind::full_pipe;
+    RunningProgram child(program.program.path, setup);
+    ASSERT_TRUE(child.wait_until_blocked_writing());
+    child.send_signal(SIGINT);
+    ASSERT_TRUE(child.wait_until_signal_taken(SIGINT));
+    EXPECT_EQ(child.finish(), exited(0, "55\r\n"));
+  }
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 // run read lines ended by LF alone.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <utility>
@@ -34,14 +35,22 @@ std::string command_name(const Program& program) {
   return program.name == "lagterm" ? "lagterm" : "lagterm-real";
 }
 
-Outcome run(const Program& program, std::vector<std::string> arguments, Input input,
-            OutputKind output = OutputKind::pipe, ErrorKind error = ErrorKind::file) {
+ProcessSetup setup_of(std::vector<std::string> arguments, Input input, OutputKind output,
+                      ErrorKind error = ErrorKind::file, Limits limits = {}) {
   ProcessSetup setup;
   setup.input = std::move(input);
   setup.output = output;
   setup.error = error;
+  setup.limits = limits;
   setup.arguments = std::move(arguments);
-  return run_program(program.path, setup);
+  return setup;
+}
+
+Outcome run(const Program& program, std::vector<std::string> arguments, Input input,
+            OutputKind output = OutputKind::pipe, ErrorKind error = ErrorKind::file,
+            Limits limits = {}) {
+  return run_program(program.path,
+                     setup_of(std::move(arguments), std::move(input), output, error, limits));
 }
 
 // The usage text names what the program reads and its manual page, and its example, run as it
@@ -85,13 +94,41 @@ TEST(CommandLine, VersionPrintsNameAndVersion) {
   }
 }
 
-// An answer that cannot be written is no success.
+// An answer that cannot be written is no success, and ends with the code a run would end with,
+// never by a signal: a pipe without a reader and a file size limit are signals unless ignored.
 TEST(CommandLine, AnswerThatCannotBeWrittenFails) {
+  struct Refusal {
+    const char* name;
+    OutputKind output;
+    Limits limits;
+    int status;
+  };
+  const std::vector<Refusal> refusals = {
+      {"/dev/full", OutputKind::full_device, {}, 101},
+      {"pipe without a reader", OutputKind::pipe_without_reader, {}, 101},
+      {"file size limit 0", OutputKind::file, {.file_size = 0}, 101},
+      {"standard output closed", OutputKind::closed, {}, 6},
+  };
   for (const Program& program : PROGRAMS) {
     for (const char* option : {"--help", "--version"}) {
-      SCOPED_TRACE(program.name + " " + option);
-      EXPECT_EQ(run(program, {option}, closed_input(), OutputKind::full_device), exited(101));
+      for (const auto& [name, output, limits, status] : refusals) {
+        SCOPED_TRACE(program.name + " " + option + ", " + name);
+        EXPECT_EQ(run(program, {option}, closed_input(), output, ErrorKind::file, limits),
+                  exited(status));
+      }
     }
+  }
+}
+
+// The interrupt key while the answer waits for a pipe that is full ends it as it ends a run.
+TEST(CommandLine, InterruptWhileTheAnswerWaitsEndsWith255) {
+  for (const Program& program : PROGRAMS) {
+    SCOPED_TRACE(program.name);
+    RunningProgram child(program.path, setup_of({"--help"}, closed_input(), OutputKind::full_pipe));
+    ASSERT_TRUE(child.wait_until_blocked_writing());
+    child.send_signal(SIGINT);
+    ASSERT_TRUE(child.wait_until_signal_taken(SIGINT));
+    EXPECT_EQ(child.finish(), exited(255));
   }
 }
 
@@ -148,9 +185,16 @@ std::vector<HintCase> hint_rows() {
         ErrorKind::terminal, exited(0, "55\r\n"));
   }
   // As at a shell prompt with the input redirected from a file: the hint follows the message.
-  rows.push_back({"lagterm_lf_lines_all_on_the_terminal", &LAGTERM, "1x\n2\n10\n",
+  rows.push_back({"lagterm_lf_lines_all_on_the_terminal", &LAGTERM, "1\n2\n10\n",
                   OutputKind::terminal, ErrorKind::terminal,
-                  exited(106, "Runtime error 106 at 0001:0001.\r\n" + HINT)});
+                  exited(201, "Runtime error 201 at 0001:0005.\r\n" + HINT)});
+  // An LF that ended no line but had no text after it played no part in the failure.
+  rows.push_back({"lagterm_lf_after_last_number_fill_fails", &LAGTERM, "1\r\n2\r\n1001\n",
+                  OutputKind::file, ErrorKind::terminal,
+                  exited(201, "Runtime error 201 at 0001:0004.\r\n")});
+  rows.push_back({"lagterm_lf_on_blank_line_after_malformed_line", &LAGTERM, "1\r\nx\r\n\n",
+                  OutputKind::file, ErrorKind::terminal,
+                  exited(106, "Runtime error 106 at 0001:0002.\r\n")});
   return rows;
 }
 

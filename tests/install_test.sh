@@ -61,6 +61,9 @@ for package in lagterm libreal48-dev; do
     fail "share/doc/$package/copyright is not the license"
 done
 
+# What only the Debian packages need stays out of a prefix: lintian's overrides.
+[[ ! -e $prefix/share/lintian ]] || fail "share/lintian/ is installed; it belongs in the packages"
+
 # The pkg-config file lies beside the CMake package.
 pc_files=("$prefix"/lib*/pkgconfig/real48.pc)
 [[ -f ${pc_files[0]} ]] || fail "real48.pc is not installed in lib/pkgconfig/"

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "exact_copy.h"
 #include "numerals/numerals.h"
 
 namespace {
 
 using numerals::parse_integer;
 
+// Each text ends where an unreadable page begins: a read past its end faults.
 numerals::ParsedInteger parse(const std::string& text) {
-  return parse_integer({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return parse_integer(testing_support::at_page_end(
+      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
 }
 
 struct Accepted {
@@ -25,6 +29,10 @@ TEST(ParseInteger, WholeNumeralsGiveTheirValue) {
       {{"2147483647", "$7FFFFFFF", "$7fffffff"}, 2147483647},
       {{"-2147483648", "$80000000", "-$80000000"}, -2147483647 - 1},
       {{"$ff", "$FF", "$Ff"}, 255},
+      // The ends of each range of digits.
+      {{"$a", "$A", "$0a"}, 10},
+      {{"$f", "$F"}, 15},
+      {{"$9", "9"}, 9},
       {{"+$10"}, 16},
       // Hexadecimal is a bit pattern: no range test, and "-" negates modulo 2^32.
       {{"$FFFFFFFF", "-$1"}, -1},
@@ -63,11 +71,28 @@ struct Stopped {
 // what the rest means.
 TEST(ParseInteger, StopsAtTheFirstForeignByte) {
   const std::vector<Stopped> cases = {
-      {"12abc", 12, 3}, {"1.5", 1, 2},   {"1e5", 1, 2},
-      {"0x10", 0, 3},   {"1$", 1, 1},    {"$7FFFFFFFx", 2147483647, 1},
-      {"-x", 0, 1},     {"--1", 0, 2},   {"+-1", 0, 2},
-      {"-+1", 0, 2},    {"5\xff", 5, 1}, {"-2147483648-", -2147483647 - 1, 1},
-      {"$g", 0, 1},     {"$-1", 0, 2},   {"$$1", 0, 2},
+      {"12abc", 12, 3},
+      {"1.5", 1, 2},
+      {"1e5", 1, 2},
+      {"0x10", 0, 3},
+      {"1$", 1, 1},
+      {"$7FFFFFFFx", 2147483647, 1},
+      {"-x", 0, 1},
+      {"--1", 0, 2},
+      {"+-1", 0, 2},
+      {"-+1", 0, 2},
+      {"5\xff", 5, 1},
+      {"-2147483648-", -2147483647 - 1, 1},
+      {"$g", 0, 1},
+      {"$-1", 0, 2},
+      {"$$1", 0, 2},
+      // The bytes on each side of the digits' ranges.
+      {"1:", 1, 1},
+      {"1/", 1, 1},
+      {"$a@", 10, 1},
+      {"$F`", 15, 1},
+      {"$fG", 15, 1},
+      {"$9:", 9, 1},
   };
   for (const auto& [text, value, left] : cases) {
     SCOPED_TRACE(text);
@@ -91,7 +116,7 @@ TEST(ParseInteger, DigitLimitNeverWrapsTheWorkingValue) {
 
 // The conversion sees its span and nothing after it: a span cut out of a longer numeral, ending
 // after a sign, inside the digits or right after the first eight of them, must convert exactly as
-// the same bytes followed by a byte that no numeral takes.
+// the same bytes alone.
 TEST(ParseInteger, NeverLooksPastTheEndOfItsSpan) {
   const auto span_of = [](const std::string& text, std::size_t length) {
     return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), length);
@@ -100,9 +125,8 @@ TEST(ParseInteger, NeverLooksPastTheEndOfItsSpan) {
                                  "-$80000000", "+$7fffffff1", "00000000000000000000000000007"}) {
     for (std::size_t length = 0; length <= text.size(); ++length) {
       SCOPED_TRACE(testing::Message() << "first " << length << " bytes of " << text);
-      const std::string stopped = text.substr(0, length) + "x";
       const auto cut = parse_integer(span_of(text, length));
-      const auto alone = parse_integer(span_of(stopped, length));
+      const auto alone = parse(text.substr(0, length));
       ASSERT_EQ(cut.ok, alone.ok);
       if (!cut.ok) continue;
       EXPECT_LE(cut.left, length);

@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "exact_copy.h"
 #include "numerals/numerals.h"
 #include "real48/real48.h"
 #include "support/real48_patterns.h"
@@ -36,8 +40,9 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// The text ends where an unreadable page begins: a read past its end faults.
 ParsedReal parse(std::string_view text) {
-  return real48::parse_real(bytes_of(text));
+  return real48::parse_real(testing_support::at_page_end(bytes_of(text)));
 }
 
 constexpr const char* ZERO = "00 00 00 00 00 00";
@@ -137,6 +142,64 @@ TEST(RealScalePow10, DivisionsAtTheEdgesOfTheSignificandMatchRealDiv) {
         EXPECT_EQ(hex(actual.value), hex(expected.value)) << hex(value) << " / 10^" << k;
       }
     }
+  }
+}
+
+// Dividends whose quotient by a power's significand has, times 2^41, a remainder of exactly t:
+// with t 0 or just above, the product with the reciprocal falls one short of the quotient and
+// must be corrected; with t just below the divisor it comes close to the next unit and must not
+// be. Found as solutions of M(a) x 2^41 = t modulo M(b), a few at each end of the significands.
+std::vector<std::uint64_t> dividends_with_remainder(std::uint64_t mb, std::uint64_t t) {
+  constexpr std::uint64_t LEADING = Real48::LEADING_BIT;
+  const int twos = std::countr_zero(mb);
+  const std::uint64_t g = std::uint64_t{1} << twos;
+  if (t % g != 0) return {};
+  const std::uint64_t odd = mb >> twos;
+  // 2^(41 - twos) x ma = t / g modulo the odd part: multiply by the inverse of 2 that many times.
+  const Uint128 half = (Uint128{odd} + 1) / 2;
+  Uint128 ma0 = (t / g) % odd;
+  for (int i = 0; i < 41 - twos; ++i) ma0 = ma0 * half % odd;
+  const std::uint64_t base = static_cast<std::uint64_t>(ma0);
+  const std::uint64_t first = base >= LEADING ? 0 : (LEADING - base + odd - 1) / odd;
+  const std::uint64_t last = (2 * LEADING - 1 - base) / odd;
+  std::vector<std::uint64_t> dividends;
+  for (const std::uint64_t j : {first, first + 1, last - 1, last}) {
+    if (j < first || j > last) continue;
+    const std::uint64_t ma = base + j * odd;
+    if (std::find(dividends.begin(), dividends.end(), ma) == dividends.end()) {
+      dividends.push_back(ma);
+    }
+  }
+  return dividends;
+}
+
+TEST(RealScalePow10, DivisionsWhereTheReciprocalFallsShortMatchRealDiv) {
+  for (int k = 1; k <= 38; ++k) {
+    const Real48 power = literal_scale_pow10(R(ONE), k).value;
+    const std::uint64_t mb = power.significand();
+    const std::uint64_t g = std::uint64_t{1} << std::countr_zero(mb);
+    int tested = 0;
+    for (const std::uint64_t t : {std::uint64_t{0}, g, 2 * g, mb - g, mb - 2 * g}) {
+      for (const std::uint64_t ma : dividends_with_remainder(mb, t)) {
+        const Uint128 remainder = (Uint128{ma} << 41) % mb;
+        ASSERT_EQ(static_cast<std::uint64_t>(remainder), t);
+        const Real48 value = Real48::from_fields(false, 129, ma);
+        const real48::ScaledReal actual = real48::real_scale_pow10(value, -k);
+        const real48::ScaledReal expected = literal_scale_pow10(value, -k);
+        ASSERT_TRUE(actual.ok && expected.ok);
+        EXPECT_EQ(hex(actual.value), hex(expected.value))
+            << hex(value) << " / 10^" << k << ", remainder " << t;
+        ++tested;
+      }
+    }
+    EXPECT_GT(tested, 0) << "10^" << k;
+  }
+  // Two numerals whose scaling meets such a quotient.
+  for (const std::string_view token : {"549776811017e-11", "54.9759943432"}) {
+    const ParsedReal expected = literal_parse_real(bytes_of(token));
+    const ParsedReal actual = parse(token);
+    ASSERT_TRUE(actual.ok && expected.ok) << token;
+    EXPECT_EQ(hex(actual.value), hex(expected.value)) << token;
   }
 }
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +134,60 @@ TEST(PosixPlatform, TerminalReadsNeverDeliverMoreThanTheirCapacity) {
       EXPECT_EQ(delivered, typed + "\r\n");
     }
   }
+}
+
+// Runs `body` in a child process, whose exit status it returns; -1 when the child had to be
+// killed at the deadline, or died of a signal. The POSIX platform is one object per process, whose
+// state (the signal responses, what it learnt of standard input) a test must not leave behind.
+int status_in_child(const std::function<int()>& body) {
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  for (int waited = 0; waited < 5000; ++waited) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::usleep(1000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return -1;
+}
+
+// Standard error that refuses every write: the line is given up, not retried for ever.
+TEST(PosixPlatform, ErrorLineToAFullStandardErrorIsGivenUp) {
+  EXPECT_EQ(status_in_child([] {
+              const int full = ::open("/dev/full", O_WRONLY);
+              if (full < 0 || ::dup2(full, 2) < 0) return 2;
+              const std::string line = "hint: a line that cannot be written\n";
+              platform::posix_platform().write_error(
+                  reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+              return 0;
+            }),
+            0);
+}
+
+// The interrupt key stops the next operation once the responses are in place; once termination
+// holds it, the operations go on, and the key pressed before is reported there instead.
+TEST(PosixPlatform, InterruptKeyStopsOperationsUntilItIsHeld) {
+  EXPECT_EQ(status_in_child([] {
+              int ends[2];
+              if (::pipe(ends) != 0 || ::dup2(ends[1], 1) < 0 || ::dup2(ends[0], 0) < 0) return 2;
+              platform::Platform& system = platform::posix_platform();
+              system.install_responses([] { ::_exit(3); });
+              ::raise(SIGINT);
+              std::uint8_t byte = '5';
+              if (system.write_output(&byte, 1).status != platform::IoStatus::interrupted) return 4;
+              if (system.read_input(&byte, 1).status != platform::IoStatus::interrupted) return 5;
+              if (!system.hold_interrupts()) return 6;
+              ::raise(SIGINT);
+              const platform::IoResult written = system.write_output(&byte, 1);
+              if (written.status != platform::IoStatus::done || written.count != 1) return 7;
+              system.restore_responses();
+              return 0;
+            }),
+            0);
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 
 namespace {
 
-using console::console_input;
-using console::pending_io_error;
 using real48::Real48;
 using testing_support::exit_status_of;
 using testing_support::ScriptedPlatform;
@@ -55,12 +53,11 @@ TEST(ReadReal, TokensFromTheStream) {
     for (const std::size_t chunk : {std::size_t{128}, std::size_t{1}}) {
       ScriptedPlatform system;
       system.script_input(input, chunk);
-      console::start_program(system);
-      EXPECT_EQ(programs::read_real(console_input).bytes(), bytes) << "chunks of " << chunk;
-      EXPECT_EQ(pending_io_error, code);
-      const bool used_up = console_input.buffer_pos == console_input.buffer_end;
-      EXPECT_EQ(used_up ? '\0' : static_cast<char>(console_input.buffer[console_input.buffer_pos]),
-                next);
+      console::Console io = console::start_program(system);
+      EXPECT_EQ(programs::read_real(io).bytes(), bytes) << "chunks of " << chunk;
+      EXPECT_EQ(io.pending_io_error, code);
+      const bool used_up = io.input.buffer_pos == io.input.buffer_end;
+      EXPECT_EQ(used_up ? '\0' : static_cast<char>(io.input.buffer[io.input.buffer_pos]), next);
     }
   }
 }
@@ -76,20 +73,20 @@ TEST(ReadReal, FailedReadKeepsTheValueOrGives106) {
     ScriptedPlatform system;
     if (!before.empty()) system.reads.push_back({before});
     system.reads.push_back({"", 162});
-    console::start_program(system);
-    EXPECT_EQ(programs::read_real(console_input).bytes(), bytes) << before;
-    EXPECT_EQ(pending_io_error, code) << before;
+    console::Console io = console::start_program(system);
+    EXPECT_EQ(programs::read_real(io).bytes(), bytes) << before;
+    EXPECT_EQ(io.pending_io_error, code) << before;
   }
 }
 
 TEST(ReadReal, NothingIsReadWhileACodeIsPending) {
   ScriptedPlatform system;
   system.script_input("5\r\n");
-  console::start_program(system);
-  pending_io_error = 6;
-  EXPECT_EQ(programs::read_real(console_input).bytes(), ZERO);
+  console::Console io = console::start_program(system);
+  io.pending_io_error = 6;
+  EXPECT_EQ(programs::read_real(io).bytes(), ZERO);
   EXPECT_TRUE(system.read_capacities.empty());
-  EXPECT_EQ(pending_io_error, 6);
+  EXPECT_EQ(io.pending_io_error, 6);
 }
 
 constexpr console::FailureSite COUNT_SITE{0x0002, 0x0004};
@@ -120,8 +117,8 @@ TEST(RoundUpCount, TruncatesTowardZeroAndAddsOneForAFraction) {
   };
   for (const auto& [name, x, n] : cases) {
     ScriptedPlatform system;
-    console::start_program(system);
-    EXPECT_EQ(programs::round_up_count(real(x), COUNT_SITE), n) << name;
+    console::Console io = console::start_program(system);
+    EXPECT_EQ(programs::round_up_count(io, real(x), COUNT_SITE), n) << name;
   }
 }
 
@@ -130,8 +127,8 @@ TEST(RoundUpCount, OutsideTheIntegerRangeIs207AtItsSite) {
                         Bytes{0xa2, 0x00, 0x00, 0xf9, 0x02, 0x15}}) {
     ScriptedPlatform system;
     EXPECT_EQ(exit_status_of([&] {
-                console::start_program(system);
-                (void)programs::round_up_count(real(x), COUNT_SITE);
+                console::Console io = console::start_program(system);
+                (void)programs::round_up_count(io, real(x), COUNT_SITE);
               }),
               207);
     EXPECT_EQ(system.output(), "Runtime error 207 at 0002:0004.\r\n");

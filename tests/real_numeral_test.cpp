@@ -3,16 +3,34 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "exact_copy.h"
 #include "numerals/numerals.h"
 
 namespace {
 
+bool operator==(const numerals::RealNumeral& a, const numerals::RealNumeral& b) {
+  if (!a.ok || !b.ok) return a.ok == b.ok;
+  return a.negative == b.negative && a.integer_digits == b.integer_digits &&
+         a.fraction_digits == b.fraction_digits && a.exponent == b.exponent && a.left == b.left;
+}
+
+// Each text is scanned twice: where an unreadable page begins right after it, so that a read past
+// its end faults, and as the start of a longer buffer whose next bytes are digits, where such a
+// read changes the parts.
 numerals::RealNumeral scan(const std::string& text) {
-  return numerals::scan_real_numeral(
-      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  const auto bytes = [](const std::string& s) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  };
+  const numerals::RealNumeral parts =
+      numerals::scan_real_numeral(testing_support::at_page_end(bytes(text)));
+  const std::string longer = text + "12345678";
+  EXPECT_TRUE(numerals::scan_real_numeral(bytes(longer).first(text.size())) == parts)
+      << "digits after the end of \"" << text << "\" were read";
+  return parts;
 }
 
 struct Parts {
@@ -51,6 +69,10 @@ TEST(RealNumeral, SplitsIntoSignDigitsPointFractionAndExponent) {
       // Runs long enough to be taken eight bytes at a time, and the bytes that stop them there.
       {twenty_digits + "." + twenty_digits, false, 20, 20, 0, 0},
       {"1234567/9", false, 7, 0, 0, 2},
+      // Seven digits at the end of the text: too few to take eight at once.
+      {"1234567", false, 7, 0, 0, 0},
+      {"-.1234567", true, 0, 7, 0, 0},
+      {"123456781234567", false, 15, 0, 0, 0},
       {"12345678:", false, 8, 0, 0, 1},
       {"0.0000000\xff", false, 1, 7, 0, 1},
   };

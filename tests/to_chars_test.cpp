@@ -156,6 +156,19 @@ TEST(ToChars, KnownValues) {
       {"01 ff 27 1e ab 02", "3e-39"},
       {"9f 00 fe ff ff 7f", "2147483647"},
       {"a0 00 00 00 00 80", "-2147483648"},
+      // Powers of two, whose neighbour below lies across the binade at half the distance.
+      {"b2 00 00 00 00 00", "562949953421400"},
+      {"b3 00 00 00 00 00", "1125899906842800"},
+      {"b9 00 00 00 00 00", "720575940379e5"},
+      {"ba 00 00 00 00 00", "1441151880758e5"},
+      {"bc 00 00 00 00 00", "5764607523033e5"},
+      // The lowest bit of the fraction set: no whole number, however near to one.
+      {"81 01 00 00 00 00", "1.000000000002"},
+      {"83 01 00 00 00 00", "4.00000000001"},
+      // Found only at the lowest scale of the search.
+      {"08 49 0f c8 ef 5a", "643396977633399999999999999.99999999999e-63"},
+      {"03 d2 b5 e1 32 6a", "21507759008689999999999999.99999999999e-63"},
+      {"06 5b c0 42 83 6f", "175966168525299999999999999.99999999999e-63"},
   };
   for (const auto& [bytes, text] : rows) {
     const real48::ShortestChars result = real48::to_chars(pattern(bytes));

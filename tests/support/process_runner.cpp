@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,16 +158,36 @@ std::string proc_file(pid_t pid, const char* name) {
   return content.str();
 }
 
+// The syscall the child is blocked in, with its first argument; none when the kernel won't say,
+// and the number -1 when the child runs or the line cannot be read.
+struct Syscall {
+  long number = -1;
+  unsigned long first_argument = 0;
+};
+
+std::optional<Syscall> blocked_in(pid_t pid) {
+  const std::string line = proc_file(pid, "syscall");
+  if (line.empty()) return std::nullopt;
+  Syscall call;
+  if (std::sscanf(line.c_str(), "%ld %lx", &call.number, &call.first_argument) != 2)
+    return Syscall{};
+  return call;
+}
+
+// Whether the child is blocked in a write to standard output. Empty when the kernel won't say.
+std::optional<bool> blocked_writing(pid_t pid) {
+  const std::optional<Syscall> call = blocked_in(pid);
+  if (!call) return std::nullopt;
+  return call->number == SYS_write && call->first_argument == 1;
+}
+
 // Whether the syscall the child is blocked in waits for standard input: a read of descriptor 0,
 // or the poll that a non-blocking descriptor makes it wait in. Empty when the kernel won't say.
 std::optional<bool> blocked_on_input(pid_t pid) {
-  const std::string line = proc_file(pid, "syscall");
-  if (line.empty()) return std::nullopt;
-  long number = -1;
-  unsigned long first_argument = 1;
-  if (std::sscanf(line.c_str(), "%ld %lx", &number, &first_argument) != 2) return false;
-  if (number == SYS_read) return first_argument == 0;
-  switch (number) {
+  const std::optional<Syscall> call = blocked_in(pid);
+  if (!call) return std::nullopt;
+  if (call->number == SYS_read) return call->first_argument == 0;
+  switch (call->number) {
 #ifdef SYS_poll
     case SYS_poll:
 #endif
@@ -284,6 +305,29 @@ RunningProgram::RunningProgram(const std::string& path, const ProcessSetup& setu
       checked(::pipe2(ends, O_CLOEXEC), "pipe2");
       output_reader_ = ends[0];
       set_flags(output_reader_, O_NONBLOCK);
+      child_output = ends[1];
+      child_only.push_back(child_output);
+      break;
+    }
+    case OutputKind::full_pipe: {
+      int ends[2];
+      checked(::pipe2(ends, O_CLOEXEC), "pipe2");
+      output_reader_ = ends[0];
+      set_flags(output_reader_, O_NONBLOCK);
+      set_flags(ends[1], O_NONBLOCK);
+      const std::string page(4096, 'f');
+      for (;;) {
+        const ssize_t n = ::write(ends[1], page.data(), page.size());
+        if (n > 0) {
+          filler_ += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+          continue;
+        } else {
+          break;
+        }
+      }
+      // The child's descriptor shares the file description: it must block as a pipe does.
+      checked(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) & ~O_NONBLOCK), "fcntl");
       child_output = ends[1];
       child_only.push_back(child_output);
       break;
@@ -476,6 +520,20 @@ bool RunningProgram::wait_until_waiting_for_input() {
   return false;
 }
 
+bool RunningProgram::wait_until_blocked_writing() {
+  while (!finished_ && !exited_unreaped() && !past_deadline()) {
+    const std::optional<bool> blocked = blocked_writing(pid_);
+    if (!blocked) {
+      // Without the syscall file, a sleeping child has had time to reach its write.
+      std::this_thread::sleep_for(SETTLE);
+      return process_state(pid_) == 'S';
+    }
+    if (*blocked) return true;
+    std::this_thread::sleep_for(POLL_INTERVAL);
+  }
+  return false;
+}
+
 bool RunningProgram::send_when_waiting(std::string_view bytes) {
   if (input_writer_ < 0 || !wait_until_waiting_for_input()) return false;
   const std::optional<long> reads_before = completed_reads();
@@ -499,6 +557,24 @@ void RunningProgram::close_input() {
 
 void RunningProgram::send_signal(int signal_number) const {
   if (!finished_) ::kill(pid_, signal_number);
+}
+
+bool RunningProgram::wait_until_signal_taken(int signal_number) {
+  const unsigned long long bit = 1ull << (signal_number - 1);
+  while (!finished_ && !exited_unreaped() && !past_deadline()) {
+    const std::string status = proc_file(pid_, "status");
+    bool pending = false;
+    for (const char* field : {"\nSigPnd:", "\nShdPnd:"}) {
+      const std::size_t at = status.find(field);
+      if (at != std::string::npos &&
+          (std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 16) & bit) != 0) {
+        pending = true;
+      }
+    }
+    if (!pending) return true;
+    std::this_thread::sleep_for(POLL_INTERVAL);
+  }
+  return exited_unreaped();
 }
 
 const std::string& RunningProgram::read_output_until(std::string_view expected) {
@@ -538,6 +614,7 @@ Outcome RunningProgram::finish() {
     }
   }
   if (output_kind_ == OutputKind::file) output_ = read_rest_of_file(output_file_);
+  output_.erase(0, std::min(filler_, output_.size()));
   if (error_kind_ == ErrorKind::file) error_ = read_rest_of_file(error_file_);
 
   Outcome outcome;

@@ -35,6 +35,9 @@ enum class OutputKind : std::uint8_t {
   full_device,          // /dev/full: every write fails with ENOSPC
   closed,               // descriptor 1 closed
   pipe_without_reader,  // a pipe whose reading end is already closed: every write fails
+  full_pipe,            // a pipe filled to capacity before the start: a write blocks until the
+                        // harness reads, which it does only once the child has ended or in
+                        // finish(); the filler is not part of the collected output
 };
 
 // Where the child's standard error goes.
@@ -121,6 +124,10 @@ class RunningProgram {
   // polling for it when the descriptor is non-blocking). False when it ended, or at the deadline.
   bool wait_until_waiting_for_input();
 
+  // Waits until the child is blocked writing to standard output, without reading any of it.
+  // False when it ended, or at the deadline.
+  bool wait_until_blocked_writing();
+
   // Sends bytes to the input pipe, or types them at the terminal, once the child waits for
   // input, and then waits until that read has returned, so that the next piece arrives in a read
   // of its own. False when the child ended before it could take them, or at the deadline.
@@ -130,6 +137,11 @@ class RunningProgram {
   void close_input();
 
   void send_signal(int signal_number) const;
+
+  // Waits until the child has taken a signal sent to it: the kernel no longer holds it pending.
+  // A blocked write that is woken by the harness draining its pipe may finish before it sees the
+  // signal, so a test that means the signal to meet the write waits for this before it drains.
+  bool wait_until_signal_taken(int signal_number);
 
   // Collects output from the pipe or the terminal until it contains `expected`, the child ends,
   // or the deadline passes; returns everything collected so far.
@@ -155,6 +167,7 @@ class RunningProgram {
   int input_writer_ = -1;   // the pipe's writing end, or the terminal's master side
   int output_reader_ = -1;  // the pipe's reading end, or the terminal's master side
   int output_file_ = -1;    // the temporary output file, read back at the end
+  std::size_t filler_ = 0;  // the bytes a full pipe held before the start
   int error_reader_ = -1;   // the terminal's master side, when only standard error is the terminal
   int error_file_ = -1;     // the temporary error file, read back at the end
   int terminal_ = -1;       // the master side of the pseudo-terminal

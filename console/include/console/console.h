@@ -7,15 +7,15 @@
 
 #include "platform/platform.h"
 
-// The two console streams over standard input and output, the number input and output of the
-// drivers, the pending input/output error, and the one way a run ends.
+// The console of a run: the two streams over standard input and output with the pending
+// input/output error, the number input and output of the drivers, and the one way a run ends.
 namespace console {
 
 // Both stream buffers hold this many bytes: one platform read or write moves at most this much.
 inline constexpr std::size_t TEXT_BUFFER_SIZE = 128;
 inline constexpr std::size_t INTEGER_TOKEN_LIMIT = 32;
 
-// Codes that the streams leave in pending_io_error.
+// Codes that the streams leave in Console::pending_io_error.
 inline constexpr std::uint16_t SHORT_WRITE = 101;
 inline constexpr std::uint16_t NOT_OPEN_FOR_INPUT = 104;
 inline constexpr std::uint16_t NOT_OPEN_FOR_OUTPUT = 105;
@@ -35,10 +35,14 @@ struct ConsoleInput {
   // delivered and not yet consumed.
   std::size_t buffer_pos;
   std::size_t buffer_end;
-  // Whether the input delivered so far held an LF that ended no line (one not directly after a
-  // CR), the mark of a file with Unix line ends; and whether the last read ended in a CR, whose
-  // LF may come with the next read.
-  bool lone_line_feed;
+  // The mark of a file with Unix line ends: an LF that ended no line (one not directly after a
+  // CR) followed on the same line by text, which the scans then skip or read as part of that line.
+  // unix_text_end is one past the first such byte in the buffer (0: none there), and
+  // unix_text_read says that one lay in a buffer already used up. lone_line_feed_open carries an
+  // LF without a CR after it, and ended_in_cr a CR whose LF may come, into the next read.
+  std::size_t unix_text_end;
+  bool unix_text_read;
+  bool lone_line_feed_open;
   bool ended_in_cr;
 };
 
@@ -64,14 +68,31 @@ inline constexpr FailureSite NO_SITE{0, 0};
 // value that can be zero.
 inline constexpr FailureSite DIVIDE_FAULT_SITE{0, 1};
 
-extern ConsoleInput console_input;
-extern ConsoleOutput console_output;
-// 0 when no input/output error is pending. While one is, every stream operation does nothing.
-extern std::uint16_t pending_io_error;
+// The console's whole state: the two streams, the pending input/output error and the platform
+// they are bound to. start_program makes the one value of a run in place, and every operation
+// takes it by reference; it cannot be copied or moved, since the response to a divide fault finds
+// it by its address.
+class Console {
+ public:
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  ~Console() = default;
 
-// Start-up: clears the console state, puts the responses to the interrupt key and to a divide
-// fault in place, and opens both streams over the given platform's standard input and output.
-void start_program(platform::Platform& system = platform::posix_platform());
+  ConsoleInput input;
+  ConsoleOutput output;
+  // 0 when no input/output error is pending. While one is, every stream operation does nothing.
+  std::uint16_t pending_io_error;
+  platform::Platform& system;
+
+ private:
+  friend Console start_program(platform::Platform& system);
+  explicit Console(platform::Platform& bound);
+};
+
+// Start-up: a console with both streams cleared, the responses to the interrupt key and to a
+// divide fault in place, and both streams opened over the given platform's standard input and
+// output.
+[[nodiscard]] Console start_program(platform::Platform& system = platform::posix_platform());
 
 // --- Input --------------------------------------------------------------------------------------
 
@@ -83,25 +104,28 @@ struct ScannedToken {
 
 // Collects one token of bytes above 0x20 into `token`, skipping blanks and line ends before it.
 // A 0x1A byte, once reached, is never passed.
-ScannedToken scan_token(ConsoleInput& stream, std::span<std::uint8_t> token);
+ScannedToken scan_token(Console& console, std::span<std::uint8_t> token);
 
 // Reads one token of at most `Limit` bytes and converts it with `convert`, which returns
 // {ok, value, left}. The numeral must fill the whole token; otherwise the token is malformed,
 // INVALID_NUMERIC_FORMAT is left pending, and the result is a zero value, as it is for no token.
 template <std::size_t Limit, class Convert>
-auto read_number(ConsoleInput& stream, Convert convert) {
+auto read_number(Console& console, Convert convert) {
   std::array<std::uint8_t, Limit> buffer;
-  const ScannedToken token = scan_token(stream, buffer);
+  const ScannedToken token = scan_token(console, buffer);
   using Value = decltype(convert(token.text).value);
   if (token.text.empty()) return Value{};
   const auto converted = convert(token.text);
   if (converted.ok && converted.left == 0 && !token.too_long) return converted.value;
-  pending_io_error = INVALID_NUMERIC_FORMAT;
+  console.pending_io_error = INVALID_NUMERIC_FORMAT;
   return Value{};
 }
 
-std::int32_t read_integer(ConsoleInput& stream);
-void skip_line(ConsoleInput& stream);
+std::int32_t read_integer(Console& console);
+// Whether the scans have consumed text that followed an LF ending no line (see ConsoleInput): then
+// the input was most likely written with Unix line ends, and read as fewer lines than it has.
+[[nodiscard]] bool read_text_after_lone_line_feed(const ConsoleInput& stream);
+void skip_line(Console& console);
 
 // --- Output -------------------------------------------------------------------------------------
 
@@ -113,12 +137,12 @@ struct IntegerText {
 };
 [[nodiscard]] IntegerText format_integer(std::int32_t value);
 
-void write_integer(ConsoleOutput& stream, std::int32_t value, std::int16_t width);
-void write_bytes(ConsoleOutput& stream, std::span<const std::uint8_t> bytes);
-void write_spaces(ConsoleOutput& stream, std::size_t count);
-void end_line(ConsoleOutput& stream);
+void write_integer(Console& console, std::int32_t value, std::int16_t width);
+void write_bytes(Console& console, std::span<const std::uint8_t> bytes);
+void write_spaces(Console& console, std::size_t count);
+void end_line(Console& console);
 // Passes the waiting bytes on; 0, or the code of the failed pass-on.
-[[nodiscard]] std::uint16_t flush_output(ConsoleOutput& stream);
+[[nodiscard]] std::uint16_t flush_output(Console& console);
 
 // --- Termination --------------------------------------------------------------------------------
 
@@ -127,13 +151,13 @@ inline constexpr std::size_t MESSAGE_LENGTH = 33;
 [[nodiscard]] std::array<std::uint8_t, MESSAGE_LENGTH> format_message(std::uint16_t code,
                                                                       FailureSite site);
 
-void check_io(FailureSite site);
-[[noreturn]] void run_error(std::uint16_t code, FailureSite site);
+void check_io(Console& console, FailureSite site);
+[[noreturn]] void run_error(Console& console, std::uint16_t code, FailureSite site);
 // An orderly end. `output_site` is the statement whose output may still wait in the buffer: if
 // passing it on fails, the run ends as a run-time error at that statement instead of reporting
 // success.
-[[noreturn]] void halt_program(std::uint16_t code, FailureSite output_site);
-[[noreturn]] void terminate_program(std::uint16_t code, FailureSite site,
+[[noreturn]] void halt_program(Console& console, std::uint16_t code, FailureSite output_site);
+[[noreturn]] void terminate_program(Console& console, std::uint16_t code, FailureSite site,
                                     FailureSite output_site = NO_SITE);
 
 }  // namespace console
