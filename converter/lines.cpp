@@ -63,6 +63,7 @@ EncodedLine encode_line(const Line& line, Reading reading) {
   }
   if (reading == Reading::reader) return detail::read_numeral(line.text);
   const real48::NearestReal nearest = real48::nearest_real(line.text);
+  if (nearest.left != 0) return {real48::Real48{}, LineError::no_numeral};
   switch (nearest.error) {
     case real48::NearestError::none:
       return {nearest.value, LineError::none};
