@@ -62,17 +62,7 @@ EncodedLine encode_line(const Line& line, Reading reading) {
     return {*bytes, LineError::none};
   }
   if (reading == Reading::reader) return detail::read_numeral(line.text);
-  const real48::NearestReal nearest = real48::nearest_real(line.text);
-  if (nearest.left != 0) return {real48::Real48{}, LineError::no_numeral};
-  switch (nearest.error) {
-    case real48::NearestError::none:
-      return {nearest.value, LineError::none};
-    case real48::NearestError::no_numeral:
-      return {real48::Real48{}, LineError::no_numeral};
-    case real48::NearestError::too_large:
-      break;
-  }
-  return {real48::Real48{}, LineError::too_large};
+  return detail::whole_numeral(real48::nearest_real(line.text));
 }
 
 }  // namespace converter

@@ -5,6 +5,7 @@
 #include "converter/values.h"
 #include "numerals/numerals.h"
 #include "reader_adapter.h"
+#include "real48/detail/pow10.h"
 #include "real48/double.h"
 #include "real48/parse_real.h"
 #include "real48/to_chars.h"
@@ -70,11 +71,11 @@ std::string reading_of(std::string_view argument) {
     scaling += "none";
   } else if (scale > 0) {
     scaling += "multiplied by " + power_text(scale);
-  } else if (scale >= real48::DEEP_SCALE) {
+  } else if (scale >= real48::detail::DEEP_SCALE) {
     scaling += "divided by " + power_text(-scale);
   } else {
-    scaling += "divided by " + power_text(-real48::DEEP_SCALE) + ", then by " +
-               power_text(real48::DEEP_SCALE - scale);
+    scaling += "divided by " + power_text(-real48::detail::DEEP_SCALE) + ", then by " +
+               power_text(real48::detail::DEEP_SCALE - scale);
   }
   return text + fact("scale", scaling);
 }

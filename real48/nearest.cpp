@@ -170,14 +170,14 @@ Scanned scan(std::string_view text) {
 
 }  // namespace
 
-NearestReal nearest_real(std::string_view text) noexcept {
+ParsedReal nearest_real(std::string_view text) noexcept {
   // Step 1: the syntax, and the digits in one sequence, integer digits first, each with its
   // place: the first integer digit's place is the count of integer digits less one, plus the
   // exponent.
   const Scanned s = scan(text);
-  if (!s.ok) return {Real48{}, NearestError::no_numeral, text.size()};
+  if (!s.ok) return {Real48{}, ParseError::no_numeral, text.size()};
   const std::size_t left = text.size() - s.end;
-  const NearestReal zero{Real48{}, NearestError::none, left};
+  const ParsedReal zero{Real48{}, ParseError::none, left};
   const std::size_t integer_digits = s.integer_end - s.digits_begin;
   const std::size_t count = integer_digits + (s.fraction_end - s.fraction_begin);
   const auto digit_at = [&](std::size_t i) {
@@ -193,7 +193,7 @@ NearestReal nearest_real(std::string_view text) noexcept {
     return static_cast<std::int64_t>(integer_digits) - 1 - static_cast<std::int64_t>(i) +
            s.exponent;
   };
-  if (place_of(first) > HIGHEST_PLACE) return {Real48{}, NearestError::too_large, left};
+  if (place_of(first) > HIGHEST_PLACE) return {Real48{}, ParseError::too_large, left};
   if (place_of(first) < LOWEST_PLACE) return zero;
   // Step 2: the digits from the first non-zero one down to the lowest place that matters, as the
   // whole number D; the value is D x 10^t.
@@ -231,9 +231,9 @@ NearestReal nearest_real(std::string_view text) noexcept {
     ++e;
   }
   // Step 5: the range.
-  if (e > Real48::MAX_EXPONENT) return {Real48{}, NearestError::too_large, left};
+  if (e > Real48::MAX_EXPONENT) return {Real48{}, ParseError::too_large, left};
   if (e <= 0) return zero;
-  return {Real48::from_fields(s.negative, e, m), NearestError::none, left};
+  return {Real48::from_fields(s.negative, e, m), ParseError::none, left};
 }
 
 }  // namespace real48

@@ -18,7 +18,7 @@
 
 namespace {
 
-using real48::NearestError;
+using real48::ParseError;
 using real48::Real48;
 using testing_support::Big;
 using testing_support::hex;
@@ -72,15 +72,15 @@ int compare_decimal(const Decimal& x, Uint128 n, long q) {
 constexpr Uint128 TWO_POW_41 = Uint128{1} << 41;
 
 // Why `result` is not the nearest value to the numeral, or empty when it is.
-std::string verdict(std::string_view text, const real48::NearestReal& result) {
+std::string verdict(std::string_view text, const real48::ParsedReal& result) {
   const Decimal x = decimal_of(text);
   const bool negative = text.starts_with("-");
-  if (result.error == NearestError::too_large) {
+  if (result.error == ParseError::too_large) {
     // At or above the point halfway past the largest value, (2^41 - 1) x 2^86.
     return compare_decimal(x, TWO_POW_41 - 1, 86) >= 0 ? ""
                                                        : "too large, but below the halfway point";
   }
-  if (result.error != NearestError::none) return "no numeral";
+  if (result.error != ParseError::none) return "no numeral";
   if (result.value.is_zero()) {
     // Below the point halfway under the smallest value, (2^41 - 1) x 2^-169: as the operations
     // do, values below the smallest after the rounding are zero.
@@ -101,7 +101,7 @@ std::string verdict(std::string_view text, const real48::NearestReal& result) {
   return "";
 }
 
-real48::NearestReal nearest(std::string_view text) {
+real48::ParsedReal nearest(std::string_view text) {
   return real48::nearest_real(text);
 }
 
@@ -155,12 +155,12 @@ TEST(NearestReal, ExactValuesAndHalfwayCases) {
       {"1.0000000000009094947017729282379150390624" + std::string(300, '9'), "81 00 00 00 00 00"},
   };
   for (const Row& row : rows) {
-    const real48::NearestReal result = nearest(row.text);
+    const real48::ParsedReal result = nearest(row.text);
     EXPECT_EQ(result.left, 0u) << row.text;
     if (row.bytes == nullptr) {
-      EXPECT_EQ(result.error, NearestError::too_large) << row.text;
+      EXPECT_EQ(result.error, ParseError::too_large) << row.text;
     } else {
-      EXPECT_EQ(result.error, NearestError::none) << row.text;
+      EXPECT_EQ(result.error, ParseError::none) << row.text;
       EXPECT_EQ(hex(result.value), row.bytes) << row.text;
     }
     EXPECT_EQ(verdict(row.text, result), "") << row.text;
@@ -170,18 +170,18 @@ TEST(NearestReal, ExactValuesAndHalfwayCases) {
 TEST(NearestReal, SyntaxAndTheBytesAfterTheNumeral) {
   struct Row {
     std::string_view text;
-    NearestError error;
+    ParseError error;
     std::size_t left;
   };
   const Row rows[] = {
-      {"1.5x", NearestError::none, 1},      {"1e5 ", NearestError::none, 1},
-      {"1e", NearestError::no_numeral, 2},  {"1e+", NearestError::no_numeral, 3},
-      {"", NearestError::no_numeral, 0},    {"-", NearestError::no_numeral, 1},
-      {"e5", NearestError::no_numeral, 2},  {"1e$10", NearestError::no_numeral, 5},
-      {"--1", NearestError::no_numeral, 3},
+      {"1.5x", ParseError::none, 1},      {"1e5 ", ParseError::none, 1},
+      {"1e", ParseError::no_numeral, 2},  {"1e+", ParseError::no_numeral, 3},
+      {"", ParseError::no_numeral, 0},    {"-", ParseError::no_numeral, 1},
+      {"e5", ParseError::no_numeral, 2},  {"1e$10", ParseError::no_numeral, 5},
+      {"--1", ParseError::no_numeral, 3},
   };
   for (const Row& row : rows) {
-    const real48::NearestReal result = nearest(row.text);
+    const real48::ParsedReal result = nearest(row.text);
     EXPECT_EQ(result.error, row.error) << row.text;
     EXPECT_EQ(result.left, row.left) << row.text;
   }
@@ -207,8 +207,8 @@ TEST(NearestReal, RandomNumeralsAgainstTheExactVerdict) {
         Real48::from_fields(rng() % 2 != 0, static_cast<int>(1 + rng() % 255),
                             Real48::LEADING_BIT | (rng() & (Real48::LEADING_BIT - 1)));
     const real48::ExactChars exact = real48::to_exact_chars(value);
-    const real48::NearestReal result = nearest(exact.view());
-    EXPECT_EQ(result.error, NearestError::none) << exact.view();
+    const real48::ParsedReal result = nearest(exact.view());
+    EXPECT_EQ(result.error, ParseError::none) << exact.view();
     EXPECT_EQ(hex(result.value), hex(value)) << exact.view();
   }
 }

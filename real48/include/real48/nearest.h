@@ -9,25 +9,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "real48/parse_real.h"
 #include "real48/value.h"
 
 namespace real48 {
 
-enum class NearestError : std::uint8_t {
-  none,
-  no_numeral,  // the text does not start with a numeral of the syntax below
-  too_large,   // the nearest value lies beyond the largest, about 1.7014118346e38
-};
-
-// When `error` is not none, `value` is zero. `left` counts the bytes after the numeral, which
-// the caller judges (an end of line, a delimiter, or bytes that make the text no numeral); it is
-// the whole text's size when there is no numeral.
-struct [[nodiscard]] NearestReal {
-  Real48 value;
-  NearestError error;
-  std::size_t left;
-};
-
+// The result is parse_real's: the value, then the cause of a failure, no_numeral when no numeral
+// of the syntax below starts the text and too_large when the nearest value lies beyond the
+// largest (about 1.7014118346e38), never the other two; then the count of bytes after the
+// numeral, which the caller judges, the whole text's size on no_numeral. On failure the value is
+// zero.
+//
 // Reads the numeral at the start of the text, in the reader's syntax without its limits: an
 // optional "+" or "-", digits with an optional point and fraction (or a point and optional
 // fraction digits), and an optional exponent letter "E" or "e" with an optional sign and decimal
@@ -41,6 +33,6 @@ struct [[nodiscard]] NearestReal {
 // multiple of 10^-169, and cutting the text there never moves it across one. The rest is exact
 // arithmetic on whole numbers of at most about 700 bits, held in fixed arrays: no allocation,
 // whatever the length of the text. Never throws.
-NearestReal nearest_real(std::string_view text) noexcept;
+ParsedReal nearest_real(std::string_view text) noexcept;
 
 }  // namespace real48
