@@ -112,9 +112,9 @@ std::uint64_t small_quotient(Natural a, Natural b) {
       a.subtract(b);
       q |= std::uint64_t{1} << i;
     }
-    b.shift_right_one();
+    if (i > 0) b.shift_right_one();
   }
-  assert(!(a >= b) || b.is_zero());
+  assert(!(a >= b));  // the remainder, below the divisor: the quotient had no more bits
   return q;
 }
 
