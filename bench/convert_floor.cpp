@@ -19,6 +19,20 @@ std::array<std::uint8_t, BLOCK> input;
 std::array<std::uint8_t, BLOCK> output;
 std::size_t used = 0;
 
+// Hands every byte of standard input to take(byte) in order; false when a read fails or take does.
+template <class Take>
+bool each_input_byte(Take&& take) {
+  for (;;) {
+    const platform::TransferResult got =
+        platform::read_some(platform::STANDARD_INPUT, input.data(), BLOCK);
+    if (got.error != 0) return false;
+    if (got.count == 0) return true;
+    for (std::size_t i = 0; i < got.count; ++i) {
+      if (!take(input[i])) return false;
+    }
+  }
+}
+
 bool flush() {
   const bool ok = platform::write_all(platform::STANDARD_OUTPUT, output.data(), used).error == 0;
   used = 0;
@@ -28,25 +42,20 @@ bool flush() {
 int decode() {
   std::array<std::uint8_t, 8> partial{};
   std::size_t held = 0;
-  for (;;) {
-    const platform::TransferResult got =
-        platform::read_some(platform::STANDARD_INPUT, input.data(), BLOCK);
-    if (got.error != 0) return 1;
-    if (got.count == 0) break;
-    for (std::size_t i = 0; i < got.count; ++i) {
-      partial[held++] = input[i];
-      if (held < partial.size()) continue;
-      held = 0;
-      double x = 0;
-      std::memcpy(&x, partial.data(), sizeof x);
-      if (BLOCK - used < 32 && !flush()) return 1;
-      char* begin = reinterpret_cast<char*>(output.data() + used);
-      char* end = std::to_chars(begin, begin + 32, x).ptr;
-      *end++ = '\n';
-      used += static_cast<std::size_t>(end - begin);
-    }
-  }
-  return flush() ? 0 : 1;
+  const bool read = each_input_byte([&](std::uint8_t byte) {
+    partial[held++] = byte;
+    if (held < partial.size()) return true;
+    held = 0;
+    double x = 0;
+    std::memcpy(&x, partial.data(), sizeof x);
+    if (BLOCK - used < 32 && !flush()) return false;
+    char* begin = reinterpret_cast<char*>(output.data() + used);
+    char* end = std::to_chars(begin, begin + 32, x).ptr;
+    *end++ = '\n';
+    used += static_cast<std::size_t>(end - begin);
+    return true;
+  });
+  return read && flush() ? 0 : 1;
 }
 
 int encode() {
@@ -61,23 +70,13 @@ int encode() {
     length = 0;
     return true;
   };
-  for (;;) {
-    const platform::TransferResult got =
-        platform::read_some(platform::STANDARD_INPUT, input.data(), BLOCK);
-    if (got.error != 0) return 1;
-    if (got.count == 0) break;
-    for (std::size_t i = 0; i < got.count; ++i) {
-      const char c = static_cast<char>(input[i]);
-      if (c != '\n') {
-        if (length == line.size()) return 1;
-        line[length++] = c;
-      } else if (!take()) {
-        return 1;
-      }
-    }
-  }
-  if (length > 0 && !take()) return 1;
-  return flush() ? 0 : 1;
+  const bool read = each_input_byte([&](std::uint8_t byte) {
+    if (byte == '\n') return take();
+    if (length == line.size()) return false;
+    line[length++] = static_cast<char>(byte);
+    return true;
+  });
+  return read && (length == 0 || take()) && flush() ? 0 : 1;
 }
 
 }  // namespace

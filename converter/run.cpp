@@ -1,5 +1,6 @@
 #include "converter/run.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -119,9 +120,20 @@ class Output {
   // Where the bytes of a line start, so that a line given up halfway is taken back whole.
   std::size_t mark() const { return used_; }
   void take_back_to(std::size_t mark) { used_ = mark; }
+  // The caller has reserved the room.
   void append(std::string_view text) {
     std::memcpy(end(), text.data(), text.size());
     used_ += text.size();
+  }
+  // Text of any length, in pieces of at most a block.
+  bool write(std::string_view text) {
+    while (!text.empty()) {
+      const std::size_t piece = std::min(text.size(), OUTPUT_BLOCK);
+      if (!reserve(piece)) return false;
+      append(text.substr(0, piece));
+      text.remove_prefix(piece);
+    }
+    return true;
   }
 
   // False, after the message, when standard output refuses the bytes.
@@ -450,17 +462,14 @@ int show(const Options& options) {
     }
     const std::string text = (first ? "" : "\n") + report.text;
     first = false;
-    if (!output.reserve(text.size())) return STATUS_DATA;
-    if (text.size() > OUTPUT_BLOCK) return STATUS_DATA;
-    output.append(text);
+    if (!output.write(text)) return STATUS_DATA;
   }
   return output.flush() ? status : STATUS_DATA;
 }
 
 int answer(std::string_view text) {
   Output output;
-  output.append(text);
-  return output.flush() ? 0 : STATUS_DATA;
+  return output.write(text) && output.flush() ? 0 : STATUS_DATA;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "real48/to_chars.h"
 #include "real48_patterns.h"
 #include "real48_reference.h"
+#include "test_seed.h"
 
 namespace {
 
@@ -23,12 +23,8 @@ using real48::Real48;
 using testing_support::Big;
 using testing_support::hex;
 using testing_support::pattern;
+using testing_support::test_seed;
 using testing_support::Uint128;
-
-std::uint64_t test_seed() {
-  if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
-  return 0x5eed4803;
-}
 
 // A numeral's magnitude as digits x 10^t, read plainly: every digit, no limit.
 struct Decimal {

@@ -19,9 +19,11 @@
 #include "process_runner.h"
 #include "real48/to_chars.h"
 #include "real48_patterns.h"
+#include "test_seed.h"
 
 namespace {
 
+using testing_support::test_seed;
 namespace fs = std::filesystem;
 using testing_support::ErrorKind;
 using testing_support::exited;
@@ -69,11 +71,6 @@ std::string bytes_of(std::initializer_list<const char*> patterns) {
       bytes += static_cast<char>(byte);
   }
   return bytes;
-}
-
-std::uint64_t test_seed() {
-  if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
-  return 0x5eed4803;
 }
 
 // Random records across the range, and the patterns that no numeral gives back: zeros with stray
