@@ -11,6 +11,8 @@ namespace converter {
 namespace {
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
+// Above every digit's value, and a bit that no digit's value has.
+constexpr std::uint8_t NOT_A_DIGIT = 16;
 
 std::size_t write_hex(real48::Real48 value, char* out) {
   out[0] = '0';
@@ -74,16 +76,25 @@ std::size_t write_nearest_numeral(real48::Real48 value, char* out) {
 
 std::optional<real48::Real48> read_hex_form(std::string_view text) {
   if (text.size() != HEX_FORM_LENGTH || !looks_like_hex_form(text)) return std::nullopt;
+  // Digits of random bytes defeat the branches of a test per range; a table has none.
+  static constexpr std::array<std::uint8_t, 256> DIGIT = [] {
+    std::array<std::uint8_t, 256> digit{};
+    digit.fill(NOT_A_DIGIT);
+    for (std::size_t c = 0; c < 10; ++c) digit['0' + c] = static_cast<std::uint8_t>(c);
+    for (std::size_t c = 0; c < 6; ++c) {
+      digit['a' + c] = digit['A' + c] = static_cast<std::uint8_t>(10 + c);
+    }
+    return digit;
+  }();
   std::array<std::uint8_t, 6> bytes{};
-  for (std::size_t i = 0; i < 12; ++i) {
-    const char c = text[2 + i];
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return std::nullopt;
-    bytes[i / 2] = static_cast<std::uint8_t>(bytes[i / 2] << 4 | digit);
+  unsigned seen = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::uint8_t high = DIGIT[static_cast<unsigned char>(text[2 + 2 * i])];
+    const std::uint8_t low = DIGIT[static_cast<unsigned char>(text[3 + 2 * i])];
+    seen |= high | low;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
+  if (seen >= NOT_A_DIGIT) return std::nullopt;
   return real48::Real48::from_bytes(bytes);
 }
 
