@@ -76,9 +76,14 @@ peak() {
 printf '\n## Peak memory in KiB, by the size of the input\n\n'
 echo "| command | 10 MB | 100 MB |"
 echo "|---|---:|---:|"
-head -c 10000000 "$work/random.r48" >"$work/10.r48"
-head -c 100000000 "$work/random.r48" >"$work/100.r48"
-for mb in 10 100; do "$real48" decode "$work/$mb.r48" >"$work/$mb.txt" 2>/dev/null; done
+# Whole records of the random ones, repeated as often as it takes.
+for mb in 10 100; do
+  size=$((mb * 1000000 / 6 * 6))
+  : >"$work/$mb.r48"
+  while (($(stat -c %s "$work/$mb.r48") < size)); do cat "$work/random.r48" >>"$work/$mb.r48"; done
+  truncate -s "$size" "$work/$mb.r48"
+  "$real48" decode "$work/$mb.r48" >"$work/$mb.txt" 2>/dev/null
+done
 row() { echo "| $1 | $(peak "${2//SIZE/10}") | $(peak "${2//SIZE/100}") |"; }
 row '`real48 decode`' "exec $real48 decode $work/SIZE.r48"
 row '`real48 decode --exact`' "exec $real48 decode --exact $work/SIZE.r48"
