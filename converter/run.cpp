@@ -31,24 +31,28 @@ constexpr std::int64_t PROGRESS_FROM = std::int64_t{100} << 20;
 std::array<std::uint8_t, INPUT_BLOCK> input_block;
 std::array<std::uint8_t, OUTPUT_BLOCK> output_block;
 
+// Each line fits a terminal of 80 columns.
 constexpr std::string_view USAGE =
-    "Usage: real48 decode [OPTION...] [FILE...]   six-byte reals to numerals, one per line\n"
-    "       real48 encode [--nearest] [FILE...]   numerals, one per line, to six-byte reals\n"
-    "       real48 show VALUE...                  everything about a numeral or 0x and 12 hex "
-    "digits\n"
-    "Files are read in turn; none, or -, is standard input. Decode options:\n"
-    "  --exact            the complete decimal expansion instead of the shortest numeral\n"
-    "  --double           the shortest numeral of the equal double\n"
-    "  --hex              0x and the six bytes as twelve hexadecimal digits\n"
-    "  --record SIZE      records of SIZE bytes (default 6)\n"
-    "  --at OFFSET        a value at byte OFFSET of each record; again for more columns\n"
-    "  --delimiter TEXT   between columns (default a tab)\n"
-    "  --skip BYTES       a header of BYTES bytes before the records of each file\n"
-    "  --count N          at most N records of each file\n"
-    "  --strict           a value without a numeral that reads back is an error\n"
-    "Encode reads each numeral as lagterm-real does; --nearest takes the nearest value to\n"
-    "its exact decimal value instead. Exit status: 0, 1 for bad data or files, 2 for usage.\n"
-    "Example: real48 decode old.dat > old.txt; real48 encode old.txt > new.dat\n"
+    "Usage: real48 decode [OPTION...] [FILE...]\n"
+    "       real48 encode [--nearest] [FILE...]\n"
+    "       real48 show VALUE...\n"
+    "Decode turns six-byte reals into numerals, a line each; encode turns such\n"
+    "lines back into six-byte reals; show tells all about a numeral or 0x and 12\n"
+    "hexadecimal digits. Files are read in turn; none, or -, is standard input.\n"
+    "Decode options:\n"
+    "  --exact           the complete decimal expansion, not the shortest numeral\n"
+    "  --double          the shortest numeral of the equal double\n"
+    "  --hex             0x and the six bytes as twelve hexadecimal digits\n"
+    "  --record SIZE     records of SIZE bytes (default 6)\n"
+    "  --at OFFSET       a value at byte OFFSET of each record; again, more columns\n"
+    "  --delimiter TEXT  between columns (default a tab)\n"
+    "  --skip BYTES      a header of BYTES bytes before the records of each file\n"
+    "  --count N         at most N records of each file\n"
+    "  --strict          a value without a numeral that reads back is an error\n"
+    "Encode reads each numeral as lagterm-real does; --nearest takes the value\n"
+    "nearest to its exact decimal value instead. Exit status: 0; 1 for bad data\n"
+    "or files; 2 for usage. Example:\n"
+    "  real48 decode old.dat > old.txt && real48 encode old.txt > new.dat\n"
     "Manual page: man real48\n";
 
 // ---- Standard error -----------------------------------------------------------------------------

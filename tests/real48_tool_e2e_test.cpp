@@ -297,6 +297,8 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
   const Outcome help = real48({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.output.starts_with("Usage: real48 decode")) << help.output;
+  std::istringstream help_lines(help.output);
+  for (std::string line; std::getline(help_lines, line);) EXPECT_LE(line.size(), 80u) << line;
   EXPECT_EQ(real48({"encode", "--help"}), help);
   EXPECT_EQ(real48({"--version"}), exited(0, "real48 " LAGTERM_VERSION "\n"));
   const std::string try_help = "Try 'real48 --help' for more information.\n";
