@@ -7,6 +7,7 @@
 #include "reader_adapter.h"
 #include "real48/detail/pow10.h"
 #include "real48/double.h"
+#include "real48/nearest.h"
 #include "real48/parse_real.h"
 #include "real48/to_chars.h"
 
@@ -77,7 +78,14 @@ std::string reading_of(std::string_view argument) {
     scaling += "divided by " + power_text(-real48::detail::DEEP_SCALE) + ", then by " +
                power_text(real48::detail::DEEP_SCALE - scale);
   }
-  return text + fact("scale", scaling);
+  text += fact("scale", scaling);
+  // Beside the reader's value, the one nearest to the numeral, which encode --nearest gives.
+  const real48::ParsedReal read = real48::parse_real(argument);
+  const real48::ParsedReal nearest = real48::nearest_real(argument);
+  if (!nearest.ok()) return text + fact("nearest", "too large");
+  if (nearest.value == read.value) return text + fact("nearest", "the same value");
+  return text + fact("nearest", spaced_bytes(nearest.value) + ", nearer to the numeral (" +
+                                    numeral_of(nearest.value, TextForm::shortest) + ")");
 }
 
 std::string facts_of(real48::Real48 value) {
