@@ -5,6 +5,7 @@ namespace converter {
 const char* layout_problem(const RecordLayout& layout) {
   if (layout.size < VALUE_SIZE) return "a record is at least 6 bytes";
   if (layout.size > RECORD_LIMIT) return "a record is at most 1048576 bytes";
+  if (layout.offsets.size() > COLUMN_LIMIT) return "a record has at most 1000 values";
   for (const std::size_t offset : layout.offsets) {
     if (offset > layout.size - VALUE_SIZE) return "a value at that offset does not fit the record";
   }

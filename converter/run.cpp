@@ -28,6 +28,10 @@ constexpr std::size_t OUTPUT_BLOCK = std::size_t{1} << 18;
 // Files from this size on get a progress line, when standard error is a terminal.
 constexpr std::int64_t PROGRESS_FROM = std::int64_t{100} << 20;
 
+// Between columns; so long that a line of COLUMN_LIMIT values fits the output block.
+constexpr std::size_t DELIMITER_LIMIT = 64;
+static_assert(COLUMN_LIMIT * (VALUE_TEXT_CAPACITY + DELIMITER_LIMIT) + 1 <= OUTPUT_BLOCK);
+
 std::array<std::uint8_t, INPUT_BLOCK> input_block;
 std::array<std::uint8_t, OUTPUT_BLOCK> output_block;
 
@@ -298,7 +302,7 @@ int parse_options(int argc, const char* const* argv, Options& options) {
     } else if (name == "--delimiter") {
       if (const int status = for_decode()) return status;
       if (!take_value()) return usage_error("option '--delimiter' needs a text");
-      if (value.size() > 64) return usage_error("the delimiter is at most 64 bytes");
+      if (value.size() > DELIMITER_LIMIT) return usage_error("the delimiter is at most 64 bytes");
       options.delimiter = value;
     } else if (name == "--strict") {
       if (const int status = for_decode()) return status;

@@ -224,6 +224,9 @@ TEST(RecordLayout, ValuesMustFitTheRecord) {
   EXPECT_NE(converter::layout_problem({10, {5}, 0, {}}), nullptr);
   EXPECT_NE(converter::layout_problem({5, {0}, 0, {}}), nullptr);
   EXPECT_NE(converter::layout_problem({converter::RECORD_LIMIT + 1, {0}, 0, {}}), nullptr);
+  converter::RecordLayout wide;
+  wide.offsets.assign(converter::COLUMN_LIMIT + 1, 0);
+  EXPECT_NE(converter::layout_problem(wide), nullptr);
 }
 
 TEST(ShowValue, ExplainsTheReadingOfANumeral) {

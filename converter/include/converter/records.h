@@ -13,6 +13,8 @@ namespace converter {
 inline constexpr std::size_t VALUE_SIZE = 6;
 // Far above any record a file of six-byte reals holds; keeps the memory bounded.
 inline constexpr std::size_t RECORD_LIMIT = std::size_t{1} << 20;
+// Columns of one line: the line of a record must fit the output block whatever its values.
+inline constexpr std::size_t COLUMN_LIMIT = 1000;
 
 struct RecordLayout {
   std::size_t size = VALUE_SIZE;
