@@ -8,8 +8,8 @@
 #include "real48/detail/pow10.h"
 #include "real48/double.h"
 #include "real48/nearest.h"
+#include "real48/operations.h"
 #include "real48/parse_real.h"
-#include "real48/to_chars.h"
 
 namespace converter {
 namespace {
@@ -53,7 +53,7 @@ std::string power_text(int k) {
 std::string reading_of(std::string_view argument) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(argument.data());
   const numerals::RealNumeral numeral = numerals::scan_real_numeral({bytes, argument.size()});
-  std::size_t begin = numerals::is_real_sign(bytes[0]) ? 1 : 0;
+  const std::size_t begin = numerals::is_real_sign(bytes[0]) ? 1 : 0;
   std::string digits(argument.substr(begin, numeral.integer_digits));
   if (numeral.fraction_digits > 0) {
     digits += argument.substr(begin + numeral.integer_digits + 1, numeral.fraction_digits);
