@@ -8,30 +8,12 @@
 #include "real48/nearest.h"
 
 namespace converter {
-namespace {
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
-
 void LineReader::carry(std::string_view part) {
   const std::size_t room = LINE_LIMIT - carried_length_;
   if (part.size() > room) carried_too_long_ = true;
   const std::size_t taken = std::min(part.size(), room);
   std::memcpy(carried_.data() + carried_length_, part.data(), taken);
   carried_length_ += taken;
-}
-
-Line LineReader::complete(std::string_view text, bool too_long) {
-  return {trimmed(text), ++number_, too_long};
 }
 
 std::string_view describe(LineError error) {

@@ -40,7 +40,15 @@ class LineReader {
  private:
   // The part of a line before the chunk's end, and whether it has passed the limit.
   void carry(std::string_view part);
-  Line complete(std::string_view text, bool too_long);
+  Line complete(std::string_view text, bool too_long) {
+    return {trimmed(text), ++number_, too_long};
+  }
+  static constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+  static constexpr std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+    return text;
+  }
 
   std::array<char, LINE_LIMIT> carried_{};
   std::size_t carried_length_ = 0;
