@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +19,7 @@
 #include <vector>
 
 #include "process_runner.h"
-#include "real48/to_chars.h"
+#include "real48/operations.h"
 #include "real48_patterns.h"
 #include "test_seed.h"
 
@@ -62,6 +64,13 @@ Outcome real48(std::vector<std::string> arguments, Input input = testing_support
   setup.arguments = std::move(arguments);
   setup.timeout = std::chrono::milliseconds(60'000);
   return testing_support::run_program(REAL48_PATH, setup);
+}
+
+// The text followed by `count` zeros.
+std::string with_zeros(const char* text, std::size_t count) {
+  std::string numeral(text);
+  numeral.append(count, '0');
+  return numeral;
 }
 
 std::string bytes_of(std::initializer_list<const char*> patterns) {
@@ -121,7 +130,7 @@ TEST(RoundTrips, EncodeGivesTheReadersBitsAndDecodeGivesThemBack) {
       {"0.1", "7d cd cc cc cc 4c"},
       {"3.0000000000001", "82 00 00 00 00 40"},
       {"1e38", "ff b5 50 99 76 16"},
-      {"1" + std::string(38, '0'), "ff b6 50 99 76 16"},
+      {with_zeros("1", 38), "ff b6 50 99 76 16"},
       {"1.7e38", "ff 67 3c 9e c9 7f"},
       {"3e-39", "01 ff 27 1e ab 02"},
       {"1e-39", "00 00 00 00 00 00"},
@@ -131,7 +140,7 @@ TEST(RoundTrips, EncodeGivesTheReadersBitsAndDecodeGivesThemBack) {
       {"1E+5", "91 00 00 00 50 43"},
       {"1e$10", "b6 04 bf c9 1b 0e"},
       {"1e-$10", "4b c4 be 94 95 66"},
-      {"1." + std::string(20, '0'), "81 01 00 00 00 00"},
+      {with_zeros("1.", 20), "81 01 00 00 00 00"},
       {std::string(45, '0') + "1", "81 00 00 00 00 00"},
   };
   std::string text;
@@ -145,6 +154,47 @@ TEST(RoundTrips, EncodeGivesTheReadersBitsAndDecodeGivesThemBack) {
   const Outcome decoded = real48({"decode"}, testing_support::file_input(expected));
   ASSERT_EQ(decoded.status, 0);
   EXPECT_EQ(real48({"encode"}, testing_support::file_input(decoded.output)), exited(0, expected));
+}
+
+// The position lagterm-real derives from a value: truncated toward zero, plus one with a fraction.
+int position_of(real48::Real48 x) {
+  const int whole = real48::real_trunc(x).value;
+  return real48::real_equal(real48::real_int(x), x) ? whole : whole + 1;
+}
+
+TEST(RoundTrips, LagtermRealReadsThePositionThatTheEncodedBitsGive) {
+  // Numerals whose bits decide the position: digits below the precision, and a run of zeros
+  // long enough to leave one unit in the last place.
+  const std::vector<std::string> numerals = {
+      "9.5",
+      "9",
+      "3.0000000000001",
+      with_zeros("1.", 19),
+      with_zeros("1.", 20),
+      "0.95E1",
+      "1e$1",
+      "25e-1",
+      "-0.5",
+  };
+  for (const std::string& numeral : numerals) {
+    const Outcome encoded = real48({"encode"}, testing_support::file_input(numeral + "\n"));
+    ASSERT_EQ(encoded.status, 0) << numeral;
+    ASSERT_EQ(encoded.output.size(), 6u) << numeral;
+    std::array<std::uint8_t, 6> bytes{};
+    std::copy_n(encoded.output.begin(), bytes.size(), bytes.begin());
+    const int n = position_of(real48::Real48::from_bytes(bytes));
+    // With lags 1 and 2 the terms are the Fibonacci numbers.
+    std::int64_t previous = 1, term = 1;
+    for (int i = 3; i <= n; ++i) term = std::exchange(previous, term) + term;
+    testing_support::ProcessSetup setup;
+    std::string lines = "1\r\n2\r\n";
+    lines += numeral;
+    lines += "\r\n";
+    setup.input = testing_support::file_input(lines);
+    EXPECT_EQ(testing_support::run_program(LAGTERM_REAL_PATH, setup),
+              exited(0, std::to_string(term) + "\r\n"))
+        << numeral << " at position " << n;
+  }
 }
 
 TEST(Decode, FieldsHeaderCountAndSeveralFiles) {
