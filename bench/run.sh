@@ -40,6 +40,8 @@ cat "$build/bench/missing-peers.txt"
 
 # process.sh says which of its own tools are missing before its first run.
 "$here/process.sh"
+# The converter against its floor on doubles, and its memory as the input grows.
+"$here/convert.sh"
 
 # One processor for the whole run: a benchmark that migrates mid-way pays for it in cold caches.
 # shellcheck source=bench/pin.sh

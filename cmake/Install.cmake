@@ -1,5 +1,5 @@
 # Installation and packaging. Two components, each also a Debian package of its own:
-#   programs     the two programs and their manual pages (package lagterm);
+#   programs     the two programs, the real48 converter and their manual pages (package lagterm);
 #   development  the 48-bit real as static libraries with their headers, a CMake package and a
 #                pkg-config file, so that other projects can read, compute and write old six-byte
 #                reals bit for bit through find_package(real48): real48::real48 for the value, its
@@ -10,12 +10,12 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(LAGTERM_PROGRAMS lagterm)
-if(TARGET lagterm-real)
-  list(APPEND LAGTERM_PROGRAMS lagterm-real)
-endif()
+# The installed programs by name; each has a target (the converter's is real48_tool, since the
+# library holds the name real48) and a manual page of its name.
+set(LAGTERM_PROGRAMS lagterm lagterm-real real48)
+set(LAGTERM_PROGRAM_TARGETS lagterm lagterm-real real48_tool)
 
-install(TARGETS ${LAGTERM_PROGRAMS}
+install(TARGETS ${LAGTERM_PROGRAM_TARGETS}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 
 # Manual pages and the changelog go in compressed, as Debian expects them in a package and man
@@ -163,7 +163,8 @@ up to the larger lag are 1 and whose later terms are the sum of the terms
 A and B places back, in 32-bit arithmetic that wraps around.
 lagterm-real reads the position as a 48-bit real number instead.
 Malformed input ends either program with a run-time error message and
-the error code as its exit status.")
+the error code as its exit status.
+real48 converts files of six-byte reals to text and back, bit for bit.")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "bit-exact six-byte real numbers for C++20 (static library)
 real48 computes with 48-bit software reals, as old data files hold them:
 one sign bit, a 39-bit fraction and an exponent byte. It adds, subtracts,

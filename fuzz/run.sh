@@ -32,6 +32,7 @@ max_len_of() {
     real48_ops_fuzz) echo 12 ;;     # two six-byte operands
     to_chars_fuzz) echo 6 ;;        # one six-byte value
     parse_real_fuzz) echo 64 ;;     # the reader's token limit
+    converter_lines_fuzz) echo 10000 ;;  # lines past the line limit of 4096 bytes
     *) echo 4096 ;;
   esac
 }

@@ -5,7 +5,8 @@
 namespace programs {
 
 real48::Real48 read_real(console::Console& console) {
-  return console::read_number<REAL_TOKEN_LIMIT>(console, real48::parse_real);
+  return console::read_number<REAL_TOKEN_LIMIT>(
+      console, [](std::span<const std::uint8_t> token) { return real48::parse_real(token); });
 }
 
 }  // namespace programs

@@ -32,12 +32,20 @@ declare -A example_input=(
 for program in "${programs[@]}"; do
   installed=$prefix/bin/$program
   [[ -x $installed ]] || fail "$program is not installed in bin/"
+  if [[ $program == real48 ]]; then
+    # The converter: a numeral to its record and back.
+    output=$(printf '0.1\n' | "$installed" encode | "$installed" decode) ||
+      fail "real48 encode | real48 decode failed"
+    [[ $output == 0.1 ]] || fail "real48 encode | real48 decode gave '$output' for 0.1"
+  fi
   input=${example_input[$program]:-}
-  [[ -n $input ]] || fail "no example input for $program"
-  status=0
-  output=$(printf "$input" | "$installed" | od -An -c | tr -s ' ') || status=$?
-  [[ $status -eq 0 ]] || fail "$program exited with status $status"
-  [[ $output == ' 5 5 \r \n' ]] || fail "$program wrote '$output' instead of 55 CR LF"
+  if [[ $program != real48 ]]; then
+    [[ -n $input ]] || fail "no example input for $program"
+    status=0
+    output=$(printf "$input" | "$installed" | od -An -c | tr -s ' ') || status=$?
+    [[ $status -eq 0 ]] || fail "$program exited with status $status"
+    [[ $output == ' 5 5 \r \n' ]] || fail "$program wrote '$output' instead of 55 CR LF"
+  fi
 
   pages=("$prefix"/share/man/man1/"$program".1*)
   [[ -f ${pages[0]} ]] || fail "the manual page of $program is not installed in share/man/man1/"
@@ -49,7 +57,7 @@ done
 
 # Only the library's own headers are installed, all under real48/: the reader of console text
 # stays with the programs, and the numeral syntax is compiled into the text conversions.
-for header in real48.h value.h operations.h double.h parse_real.h to_chars.h; do
+for header in real48.h value.h operations.h double.h parse_real.h to_chars.h nearest.h; do
   [[ -f $prefix/include/real48/$header ]] || fail "real48/$header is not installed"
 done
 others=$(find "$prefix/include" -type f ! -path "$prefix/include/real48/*")
@@ -97,7 +105,7 @@ real48::Real48 read_numeral(std::string_view text) {
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size());
   const real48::ParsedReal parsed = real48::parse_real(bytes);
-  return parsed.ok && parsed.left == 0 ? parsed.value : real48::Real48{};
+  return parsed.ok() && parsed.left == 0 ? parsed.value : real48::Real48{};
 }
 
 std::string write_numeral(real48::Real48 value) {

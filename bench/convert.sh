@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Whole-process benchmark of the converter: `real48 decode` and `real48 encode` against a floor
+# program that does the same job on the host's doubles with the standard library's conversions
+# and the same buffered I/O (bench/convert_floor.cpp), on COUNT records (default 10 million) of
+# two kinds: uniformly random six-byte patterns, and records read from short numerals (1 to 7
+# significant digits). The floor converts the equal doubles. Then the peak memory of each
+# command at 10 MB and 100 MB of input, which must not grow.
+#
+#   bench/convert.sh [COUNT] [RUNS]    RUNS timed runs of each command (default 5)
+#
+# Prints Markdown tables: median wall times in seconds, the floor's time over real48's (above 1
+# real48 is faster), and peak resident memory in KiB. Everything runs pinned to one processor.
+# Needs hyperfine and jq for the times and /usr/bin/time for the memory.
+set -euo pipefail
+
+count=${1:-10000000}
+runs=${2:-5}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+build="$root/build/bench"
+log=${BENCH_LOG:-$build/convert.log}
+mkdir -p "$build"
+[[ -n ${BENCH_LOG:-} ]] || : >"$log"
+
+(cd "$root" && cmake --preset bench && cmake --build --preset bench) >>"$log" 2>&1 ||
+  { echo "convert.sh: the build failed; see $log" >&2; exit 1; }
+real48="$build/programs/real48"
+floor="$build/bench/convert_floor"
+command -v hyperfine >/dev/null && command -v jq >/dev/null ||
+  { echo "convert.sh: needs hyperfine and jq (tools/install-deps.sh bench)" >&2; exit 1; }
+[[ -x /usr/bin/time ]] || { echo "convert.sh: needs /usr/bin/time" >&2; exit 1; }
+
+pin=()
+if command -v taskset >/dev/null; then pin=(taskset -c "$(($(nproc) - 1))"); fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/bench/convert_inputs" "$work" "$count"
+for kind in random short; do
+  "$real48" decode "$work/$kind.r48" >"$work/$kind.txt" 2>/dev/null
+  "$floor" decode <"$work/$kind.f64" >"$work/$kind.f64.txt"
+  # The inputs are what the outputs say they are: the records come back.
+  "$real48" encode "$work/$kind.txt" | cmp -s - "$work/$kind.r48" ||
+    { echo "convert.sh: real48 decode | encode does not give back $kind.r48" >&2; exit 1; }
+done
+
+# The median wall time in seconds of a command line, over RUNS runs after one warm-up.
+median() {
+  "${pin[@]}" hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/t.json" "$1" \
+    >>"$log" 2>&1
+  jq '.results[0].median' "$work/t.json"
+}
+
+printf '\n## The converter against the floor on doubles: %s records, median of %s runs\n\n' "$count" "$runs"
+echo "| job | input | real48, s | floor, s | floor / real48 |"
+echo "|---|---|---:|---:|---:|"
+for kind in random short; do
+  ours=$(median "$real48 decode $work/$kind.r48 > /dev/null 2>&1")
+  theirs=$(median "$floor decode < $work/$kind.f64 > /dev/null")
+  awk -v k="$kind" -v a="$ours" -v b="$theirs" \
+    'BEGIN { printf "| decode | %s | %.3f | %.3f | %.2fx |\n", k, a, b, b / a }'
+  ours=$(median "$real48 encode $work/$kind.txt > /dev/null")
+  theirs=$(median "$floor encode < $work/$kind.f64.txt > /dev/null")
+  awk -v k="$kind" -v a="$ours" -v b="$theirs" \
+    'BEGIN { printf "| encode | %s | %.3f | %.3f | %.2fx |\n", k, a, b, b / a }'
+done
+
+# Peak resident memory in KiB: the median of 5 runs.
+peak() {
+  local i
+  for ((i = 0; i < 5; ++i)); do
+    /usr/bin/time -f '%M' -o "$work/rss" bash -c "$1" >/dev/null 2>&1
+    cat "$work/rss"
+  done | sort -n | sed -n 3p
+}
+printf '\n## Peak memory in KiB, by the size of the input\n\n'
+echo "| command | 10 MB | 100 MB |"
+echo "|---|---:|---:|"
+# Whole records of the random ones, repeated as often as it takes.
+for mb in 10 100; do
+  size=$((mb * 1000000 / 6 * 6))
+  : >"$work/$mb.r48"
+  while (($(stat -c %s "$work/$mb.r48") < size)); do cat "$work/random.r48" >>"$work/$mb.r48"; done
+  truncate -s "$size" "$work/$mb.r48"
+  "$real48" decode "$work/$mb.r48" >"$work/$mb.txt" 2>/dev/null
+done
+row() { echo "| $1 | $(peak "${2//SIZE/10}") | $(peak "${2//SIZE/100}") |"; }
+row '`real48 decode`' "exec $real48 decode $work/SIZE.r48"
+row '`real48 decode --exact`' "exec $real48 decode --exact $work/SIZE.r48"
+row '`real48 encode`' "exec $real48 encode $work/SIZE.txt"
+row '`real48 encode --nearest`' "exec $real48 encode --nearest $work/SIZE.txt"

@@ -1,0 +1,24 @@
+#pragma once
+
+// Where the converter meets the library's readers: their results as the reasons of a line.
+
+#include <string_view>
+
+#include "converter/lines.h"
+#include "real48/parse_real.h"
+
+namespace converter::detail {
+
+[[nodiscard]] LineError line_error(real48::ParseError error);
+
+// The value when the numeral fills the text; bytes after it make it no numeral, as they do for
+// lagterm-real.
+[[nodiscard]] EncodedLine whole_numeral(const real48::ParsedReal& parsed);
+
+// What parse_real gives the whole text.
+[[nodiscard]] EncodedLine read_numeral(std::string_view text);
+
+// The accumulated value of the digits alone, as the reader builds it before the scaling.
+[[nodiscard]] real48::Real48 accumulated_digits(std::string_view digits);
+
+}  // namespace converter::detail
