@@ -79,7 +79,8 @@ if(TARGET real48)
   target_compile_features(real48 INTERFACE cxx_std_20)
   set_target_properties(real48_text PROPERTIES EXPORT_NAME text OUTPUT_NAME real48_text)
 
-  # The installed libraries, each before the libraries it uses, as a static link needs them.
+  # The installed libraries, each before the libraries it uses, as a static link needs them; real48
+  # is headers only, and real48_text the one archive.
   set(REAL48_INSTALLED_LIBRARIES real48_text real48)
   install(TARGETS ${REAL48_INSTALLED_LIBRARIES} EXPORT real48Targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
@@ -107,6 +108,11 @@ check_required_components(real48)
   # everything else is filled in here, the prefix then.
   set(REAL48_PC_LIBS "")
   foreach(library IN LISTS REAL48_INSTALLED_LIBRARIES)
+    # real48 itself is headers only: nothing to link.
+    get_target_property(type ${library} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
     get_target_property(name ${library} OUTPUT_NAME)
     if(NOT name)
       set(name ${library})

@@ -10,11 +10,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "real48/limits.h"
 #include "real48/to_chars.h"
 #include "support/real48_patterns.h"
 #include "support/real48_reference.h"
@@ -200,6 +202,64 @@ TEST(ToCharsFormatted, ReportsAShortBuffer) {
                                                        value, std::chars_format::fixed, 2);
   EXPECT_EQ(result.ec, std::errc::value_too_large);
   EXPECT_EQ(result.ptr, buffer.data() + buffer.size());
+}
+
+// digits10: every numeral of 11 significant digits within the range, wherever its point stands,
+// reads as a value whose 11 digits are its own.
+TEST(Real48Limits, Digits10SignificantDigitsSurviveTheReader) {
+  static_assert(std::numeric_limits<Real48>::digits10 == 11);
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  int failures = 0;
+  for (int i = 0; i < 300000 && failures < 10; ++i) {
+    const std::string digits = std::to_string(10'000'000'000 + rng() % 90'000'000'000);
+    // The value digits x 10^k lies within 1e-38 and 1e38.
+    const int k = -48 + static_cast<int>(rng() % 76);
+    const std::size_t point = rng() % (digits.size() + 1);
+    const int exponent = k + static_cast<int>(digits.size() - point);
+    const std::string text =
+        digits.substr(0, point) + "." + digits.substr(point) + "e" + std::to_string(exponent);
+    const real48::ParsedReal parsed = real48::parse_real(text);
+    ASSERT_TRUE(parsed.ok()) << text;
+    std::array<char, 32> buffer{};
+    const std::to_chars_result written =
+        real48::to_chars(buffer.data(), buffer.data() + buffer.size(), parsed.value,
+                         std::chars_format::scientific, 10);
+    const std::string expected = digits.substr(0, 1) + "." + digits.substr(1) + "e" +
+                                 (k + 10 < 0 ? "-" : "+") + (std::abs(k + 10) < 10 ? "0" : "") +
+                                 std::to_string(std::abs(k + 10));
+    if (std::string_view(buffer.data(), written.ptr) != expected) {
+      ++failures;
+      ADD_FAILURE() << text << " reads as " << hex(parsed.value) << ", "
+                    << std::string_view(buffer.data(), written.ptr);
+    }
+  }
+}
+
+// max_digits10: 14 significant digits of the exact value tell every two neighbours apart, and 13
+// do not always.
+TEST(Real48Limits, MaxDigits10SignificantDigitsTellNeighboursApart) {
+  static_assert(std::numeric_limits<Real48>::max_digits10 == 14);
+  std::mt19937_64 rng(test_seed());
+  const auto digits = [](Real48 value, int precision) {
+    std::array<char, 32> buffer{};
+    const std::to_chars_result written =
+        real48::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                         std::chars_format::scientific, precision);
+    return std::string(buffer.data(), written.ptr);
+  };
+  int thirteen_alike = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const int exponent = static_cast<int>(1 + rng() % 255);
+    const std::uint64_t m =
+        (rng() | testing_support::TWO_POW_39) & (testing_support::TWO_POW_40 - 2);
+    const Real48 value = testing_support::make(false, exponent, m);
+    const Real48 next = testing_support::make(false, exponent, m + 1);
+    ASSERT_NE(digits(value, 13), digits(next, 13)) << hex(value);
+    thirteen_alike += digits(value, 12) == digits(next, 12) ? 1 : 0;
+  }
+  EXPECT_GT(thirteen_alike, 0);
 }
 
 }  // namespace
