@@ -15,6 +15,7 @@ benchmarks=(
   "real48_bench|Real48 operations: ns per operation, and the peers' time / ours"
   "parse_bench|Reading numbers: ns per token, and the peers' time / ours"
   "to_chars_bench|Writing reals: ns per value, and the host's double formatting time / ours"
+  "interface_bench|The standard-shaped interface: ns per item, and the peers' time / ours"
 )
 
 "$root/tools/install-deps.sh" bench || echo "run.sh: going on with what is installed"

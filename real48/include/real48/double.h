@@ -24,21 +24,21 @@ inline constexpr int DOUBLE_EXPONENT_BIAS = 1023;
 inline constexpr int FRACTION_SHIFT_TO_DOUBLE =
     DOUBLE_FRACTION_BITS - (Real48::SIGNIFICAND_BITS - 1);
 
-// The double's bits of a value from its own six bytes as one number (Real48::bits()): the sign
-// moves from bit 47 to bit 63, the exponent is rebiased, the fraction moves up; zero is every
-// pattern with exponent byte 0. Branch-free, so that a loop over many values vectorises.
+// The double's bits of a value from its six bytes as one number (Real48::bits()); bits 48 to 63
+// are ignored, so a record loaded with the two bytes after it needs no mask. The sign moves from
+// bit 47 to bit 63, the fraction from bit 8 to bit 13, and the exponent is rebiased; zero is every
+// pattern with exponent byte 0. No branch: the choice of zero is a conditional move.
 constexpr std::uint64_t double_bits_of(std::uint64_t bits) noexcept {
   constexpr std::uint64_t EXPONENT_BYTE = 0xff;
-  constexpr std::uint64_t FRACTION = (std::uint64_t{1} << (Real48::SIGNIFICAND_BITS - 1)) - 1;
+  constexpr std::uint64_t SIGN = std::uint64_t{1} << 63;
+  constexpr std::uint64_t FRACTION = ((std::uint64_t{1} << (Real48::SIGNIFICAND_BITS - 1)) - 1)
+                                     << FRACTION_SHIFT_TO_DOUBLE;
   constexpr std::uint64_t REBIAS = DOUBLE_EXPONENT_BIAS - Real48::EXPONENT_BIAS;
   const std::uint64_t exponent = bits & EXPONENT_BYTE;
-  const std::uint64_t sign = bits >> 47 & 1;
-  const std::uint64_t fraction = bits >> 8 & FRACTION;
-  const std::uint64_t double_bits = sign << 63 | (exponent + REBIAS) << DOUBLE_FRACTION_BITS |
-                                    fraction << FRACTION_SHIFT_TO_DOUBLE;
-  // All ones for a non-zero exponent, else zero.
-  const std::uint64_t nonzero = 0u - ((exponent + EXPONENT_BYTE) >> 8);
-  return double_bits & nonzero;
+  const std::uint64_t double_bits = (bits << 16 & SIGN) |
+                                    (bits << (FRACTION_SHIFT_TO_DOUBLE - 8) & FRACTION) |
+                                    (exponent + REBIAS) << DOUBLE_FRACTION_BITS;
+  return exponent != 0 ? double_bits : 0;
 }
 
 }  // namespace detail
