@@ -75,8 +75,6 @@ endforeach()
 # the installed headers names it. Reading from a console stream belongs to the programs.
 if(TARGET real48)
   set(REAL48_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/real48)
-  # The headers need C++20 (<bit>, <compare>, <span>); say so to every program that links them.
-  target_compile_features(real48 INTERFACE cxx_std_20)
   set_target_properties(real48_text PROPERTIES EXPORT_NAME text OUTPUT_NAME real48_text)
 
   # The installed libraries, each before the libraries it uses, as a static link needs them; real48
