@@ -5,7 +5,8 @@
 //   from_chars   real48::from_chars beside std::from_chars and fast_float::from_chars of a double,
 //                on numerals that to_chars wrote for random values and on short ones;
 //   formatted    to_chars with a format and precision beside std::to_chars of the double, which
-//                it is, so the difference is the conversion to the double.
+//                it is: the peer formats doubles made before the timing, so the difference is
+//                the conversion to the double.
 // Everything is made from a fixed seed; each benchmark reports items (records, values, numerals).
 
 #include <benchmark/benchmark.h>
@@ -99,6 +100,11 @@ double ldexp_double(Real48 a) {
 }
 
 const std::vector<Real48> conversion_values = random_values(1024);
+const std::vector<double> conversion_doubles = [] {
+  std::vector<double> doubles;
+  for (const Real48 value : conversion_values) doubles.push_back(real48::to_double(value));
+  return doubles;
+}();
 
 template <class Convert>
 void convert_all(benchmark::State& state, Convert convert) {
@@ -221,13 +227,18 @@ void add_formatted(const std::string& group, std::chars_format format, int preci
           real48::to_chars(buffer, buffer + sizeof buffer, value, format, precision).ptr - buffer);
     });
   });
+  // The doubles are made before the timing: this is the formatting alone.
   benchmark::RegisterBenchmark((group + "/std::to_chars").c_str(), [=](benchmark::State& s) {
-    write_all(s, [=](Real48 value) {
-      char buffer[96];
-      const double x = ldexp_double(value);
-      return static_cast<std::size_t>(
-          std::to_chars(buffer, buffer + sizeof buffer, x, format, precision).ptr - buffer);
-    });
+    for (auto _ : s) {
+      std::size_t checksum = 0;
+      for (const double x : conversion_doubles) {
+        char buffer[96];
+        checksum += static_cast<std::size_t>(
+            std::to_chars(buffer, buffer + sizeof buffer, x, format, precision).ptr - buffer);
+      }
+      benchmark::DoNotOptimize(checksum);
+    }
+    s.SetItemsProcessed(s.iterations() * static_cast<std::int64_t>(conversion_doubles.size()));
   });
 }
 

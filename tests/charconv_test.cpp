@@ -16,6 +16,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "numerals/numerals.h"
 #include "real48/limits.h"
 #include "real48/to_chars.h"
 #include "support/real48_patterns.h"
@@ -102,6 +103,41 @@ TEST(FromChars, AgreesWithParseReal) {
   }
   // The text must reach every outcome, not only the failures.
   for (const int count : causes) EXPECT_GT(count, 20);
+}
+
+// Reading is a constant expression too, through the per-digit sequence.
+constexpr Real48 read_at_compile_time(std::string_view text) {
+  Real48 value{};
+  (void)real48::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+static_assert(identical(read_at_compile_time("0.1"),
+                        testing_support::pattern("7d cd cc cc cc 4c")));
+static_assert(identical(read_at_compile_time("-2.5e$1"),
+                        testing_support::pattern("85 00 00 00 00 c8")));
+static_assert(real48::parse_real("1e64").error == real48::ParseError::exponent_out_of_range);
+static_assert(real48::parse_real("123456789012345678").value.bits() ==
+              testing_support::pattern("b9 1a d3 a5 4d 5b").bits());
+
+// The definitional reader reads the exponent's integer itself: it must take every text as the
+// programs' integer reader does, the quirks of hexadecimal numerals followed by more bytes
+// among them.
+TEST(PlainReader, ReadsIntegersAsTheIntegerReaderDoes) {
+  std::mt19937_64 rng(test_seed());
+  constexpr std::string_view ALPHABET = "+-$0123456789ABCDEFabcdef0000FFFF99x ";
+  for (int i = 0; i < 300000; ++i) {
+    std::string text;
+    const std::size_t length = rng() % 14;
+    for (std::size_t j = 0; j < length; ++j) text += ALPHABET[rng() % ALPHABET.size()];
+    const numerals::ParsedInteger expected =
+        numerals::parse_integer({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    const real48::detail::PlainInteger actual =
+        real48::detail::plain_integer(text.data(), text.size());
+    ASSERT_EQ(actual.failed, !expected.ok) << '"' << text << '"';
+    if (!expected.ok) continue;
+    ASSERT_EQ(actual.value, expected.value) << '"' << text << '"';
+    ASSERT_EQ(actual.left, expected.left) << '"' << text << '"';
+  }
 }
 
 TEST(ToCharsBuffer, WritesTheShortestNumeralWithALeadingZero) {

@@ -28,9 +28,10 @@ namespace real48 {
 // The standard's contract: on success `ptr` is one past the numeral and `ec` is std::errc{};
 // when no numeral starts at `first`, `ptr == first` and `ec` is std::errc::invalid_argument; when
 // the numeral's exponent, scale or value lies outside the range, `ptr` is one past the numeral and
-// `ec` is std::errc::result_out_of_range. `value` is written only on success.
-inline std::from_chars_result from_chars(const char* first, const char* last,
-                                         Real48& value) noexcept {
+// `ec` is std::errc::result_out_of_range. `value` is written only on success. A constant
+// expression too, as parse_real is.
+constexpr std::from_chars_result from_chars(const char* first, const char* last,
+                                            Real48& value) noexcept {
   const ParsedReal parsed =
       parse_real(std::string_view(first, static_cast<std::size_t>(last - first)));
   if (parsed.error == ParseError::no_numeral) return {first, std::errc::invalid_argument};
