@@ -77,12 +77,13 @@ class std::numeric_limits<real48::Real48> {
   static constexpr Real48 denorm_min() noexcept { return min(); }
 };
 
-// Equal values hash alike: every pattern with exponent byte 0 is zero of its sign bit, as == sees
-// it, and any other value is its bytes.
+// Equal values hash alike: every pattern with exponent byte 0 is zero of its sign, as == sees it,
+// and hashes as one of two keys whose low byte, the exponent's, no other value has; any other
+// value is its bytes.
 template <>
 struct std::hash<real48::Real48> {
   std::size_t operator()(real48::Real48 value) const noexcept {
-    constexpr std::uint64_t SIGN_BIT = std::uint64_t{1} << 47;
-    return std::hash<std::uint64_t>{}(value.is_zero() ? value.bits() & SIGN_BIT : value.bits());
+    const std::uint64_t zero_key = value.is_negative() ? 0x100 : 0;
+    return std::hash<std::uint64_t>{}(value.is_zero() ? zero_key : value.bits());
   }
 };

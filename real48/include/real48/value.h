@@ -17,7 +17,12 @@ namespace real48 {
 // NaNs and no subnormal values, and every operation gives zero as six zero bytes.
 //
 // The bytes are held as one little-endian 48-bit number, so byte 0 is bits 0..7 and every field
-// is a shift and a mask away. This type is the only code that knows where the fields sit.
+// is a shift and a mask away. This type is the only code that knows where the fields sit, but for
+// the conversion to double (double.h, and its two-at-once form in records.h), which moves them
+// all at once from bits().
+//
+// sizeof(Real48) is 8: a value in memory is the number. Buffers of packed six-byte records, as
+// files hold them, go through records.h.
 struct Real48 {
   static constexpr int SIGNIFICAND_BITS = 40;
   static constexpr int EXPONENT_BIAS = 129;
