@@ -19,7 +19,7 @@ done
 found=$("$compiler" -std=c++20 -DREAL48_PORTABLE=1 -E -I "$source_dir/real48/include" "$program" |
   awk -v dir="$source_dir/real48/include/" '
     /^# [0-9]+ "/ { file = $3; gsub(/"/, "", file); next }
-    index(file, dir) == 1 && /__int128|(^|[^_a-z])asm[ (]|__asm|_mm_/ { print file ": " $0 }')
+    index(file, dir) == 1 && /__int128|(^|[^_a-z])asm[ (]|__asm|_mm/ { print file ": " $0 }')
 if [[ -n $found ]]; then
   echo "portable_headers_test: the portable form still holds:" >&2
   echo "$found" >&2

@@ -19,7 +19,9 @@
 #include "real48/double.h"
 #include "real48/value.h"
 
-#if REAL48_DETAIL_SSE2
+#if REAL48_DETAIL_AVX2
+#include <immintrin.h>
+#elif REAL48_DETAIL_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -96,7 +98,35 @@ inline std::span<std::byte> as_record_bytes(std::span<std::uint8_t> bytes) noexc
 
 namespace detail {
 
-#if REAL48_DETAIL_SSE2
+#if REAL48_DETAIL_AVX2
+// Four records from the 32 bytes at `p`, each moved into a 64-bit lane: the dwords that hold
+// records 0 and 1 go to the low half, those of records 2 and 3 to the high half, and a byte
+// shuffle in each half takes every record's six bytes, the rest zero.
+inline __m256i four_records(const std::byte* p) noexcept {
+  const __m256i dwords = _mm256_setr_epi32(0, 1, 1, 2, 3, 4, 4, 5);
+  const __m256i bytes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, -1, -1, 10, 11, 12, 13, 14, 15, -1, -1,
+                                         0, 1, 2, 3, 4, 5, -1, -1, 10, 11, 12, 13, 14, 15, -1, -1);
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(x, dwords), bytes);
+}
+
+// double_bits_of on four records at once, step for step.
+inline __m256i double_bits_of(__m256i bits) noexcept {
+  constexpr std::uint64_t SIGN = std::uint64_t{1} << 63;
+  constexpr std::uint64_t FRACTION = ((std::uint64_t{1} << (Real48::SIGNIFICAND_BITS - 1)) - 1)
+                                     << FRACTION_SHIFT_TO_DOUBLE;
+  constexpr auto REBIAS = DOUBLE_EXPONENT_BIAS - Real48::EXPONENT_BIAS;
+  const __m256i exponent = _mm256_and_si256(bits, _mm256_set1_epi64x(0xff));
+  const __m256i sign = _mm256_and_si256(_mm256_slli_epi64(bits, 16),
+                                        _mm256_set1_epi64x(static_cast<long long>(SIGN)));
+  const __m256i fraction = _mm256_and_si256(_mm256_slli_epi64(bits, FRACTION_SHIFT_TO_DOUBLE - 8),
+                                            _mm256_set1_epi64x(static_cast<long long>(FRACTION)));
+  const __m256i biased = _mm256_slli_epi64(_mm256_add_epi64(exponent, _mm256_set1_epi64x(REBIAS)),
+                                           DOUBLE_FRACTION_BITS);
+  const __m256i zero = _mm256_cmpeq_epi64(exponent, _mm256_setzero_si256());
+  return _mm256_andnot_si256(zero, _mm256_or_si256(_mm256_or_si256(sign, fraction), biased));
+}
+#elif REAL48_DETAIL_SSE2
 // Two records from the 16 bytes at `p`: the first in the low half as loaded, the second moved
 // down by six bytes; the bits above each record's 48 do not matter to double_bits_of.
 inline __m128i two_records(const std::byte* p) noexcept {
@@ -138,7 +168,14 @@ inline RecordsResult records_to_doubles(std::span<const std::byte> records,
   const std::byte* in = records.data();
   double* out = values.data();
   std::size_t i = 0;
-#if REAL48_DETAIL_SSE2
+#if REAL48_DETAIL_AVX2
+  // Four records from one load of 32 bytes, which ends 32 bytes after the first record.
+  for (; i + 6 <= count; i += 4) {
+    _mm256_storeu_pd(
+        out + i,
+        _mm256_castsi256_pd(detail::double_bits_of(detail::four_records(in + i * RECORD_SIZE))));
+  }
+#elif REAL48_DETAIL_SSE2
   // Four records from two loads of 16 bytes, the second ending 28 bytes after the first record.
   for (; i + 5 <= count; i += 4) {
     const std::byte* p = in + i * RECORD_SIZE;

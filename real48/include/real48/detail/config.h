@@ -19,3 +19,9 @@
 #else
 #define REAL48_DETAIL_SSE2 0
 #endif
+
+#if !REAL48_DETAIL_PORTABLE && defined(__AVX2__)
+#define REAL48_DETAIL_AVX2 1
+#else
+#define REAL48_DETAIL_AVX2 0
+#endif
