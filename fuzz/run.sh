@@ -32,6 +32,7 @@ max_len_of() {
     real48_ops_fuzz) echo 12 ;;     # two six-byte operands
     to_chars_fuzz) echo 6 ;;        # one six-byte value
     parse_real_fuzz) echo 64 ;;     # the reader's token limit
+    charconv_fuzz) echo 256 ;;      # text, a few dozen records, one value with its format
     *) echo 4096 ;;
   esac
 }
