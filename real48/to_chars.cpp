@@ -10,7 +10,6 @@
 #include "real48/detail/pow10.h"
 #include "real48/double.h"
 #include "real48/parse_real.h"
-#include "uint128.h"
 
 namespace real48 {
 namespace {

@@ -14,7 +14,9 @@
 
 namespace real48::detail {
 
-#if !REAL48_DETAIL_PORTABLE
+// The compiled text conversions keep the 128-bit type in either form (their target defines
+// REAL48_DETAIL_TEXT_SOURCES): only the inline code that consumers compile has a portable form.
+#if !REAL48_DETAIL_PORTABLE || defined(REAL48_DETAIL_TEXT_SOURCES)
 __extension__ typedef unsigned __int128 Uint128;
 #endif
 
