@@ -48,6 +48,17 @@ int main() {
   const real48::RecordsResult converted = real48::records_to_doubles(records, doubles);
   if (!converted.ok()) return 1;
   fmt::print("{} {} {}\n", doubles[0], doubles[1], doubles[2]);
+  // And back: the doubles to records, those to values, the values to records again.
+  std::vector<std::byte> again(records.size());
+  std::vector<Real48> reals(doubles.size());
+  std::vector<std::uint8_t> once_more(records.size());
+  if (!real48::doubles_to_records(doubles, again).ok() ||
+      !real48::records_to_reals(again, reals).ok() ||
+      !real48::reals_to_records(reals, once_more).ok() || once_more != records ||
+      !identical(reals[1], -(real48::real_from_integer(5) / real48::real_from_integer(2))) ||
+      real48::real_trunc(reals[1]).value != -2) {
+    return 1;
+  }
   std::array<std::byte, 6> six{};
   (-Real48::from_bytes(std::span<const std::uint8_t, 6>(records.data(), 6))).to_bytes(six);
   std::cout << std::hex << std::to_integer<int>(six[5]) << std::dec << '\n';
