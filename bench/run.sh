@@ -17,6 +17,7 @@ benchmarks=(
   "real48_bench|**\`Real48\` operations**"
   "parse_bench|**Reading numbers**"
   "to_chars_bench|**Writing numbers**"
+  "interface_bench|**The standard-shaped interface**"
 )
 
 "$root/tools/install-deps.sh" bench || echo "run.sh: going on with what is installed"

@@ -73,16 +73,37 @@ set(CPACK_LAGTERM_PACKAGES "programs=${LAGTERM_PACKAGE_programs}"
 set(CPACK_LAGTERM_OVERRIDES_DIR ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/lintian_overrides.cmake)
 
+# The README's sections on the library, from "Using real48 in another project" to the section
+# after "Reals as text", as the development package's README.
+file(READ ${PROJECT_SOURCE_DIR}/README.md LAGTERM_README)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+string(FIND "${LAGTERM_README}" "\n## Using real48 in another project\n" library_start)
+string(FIND "${LAGTERM_README}" "\n## Reals as text\n" text_start)
+if(library_start EQUAL -1 OR text_start EQUAL -1)
+  message(FATAL_ERROR "README.md lacks the library's sections, which libreal48-dev installs")
+endif()
+math(EXPR text_body "${text_start} + 1")
+string(SUBSTRING "${LAGTERM_README}" ${text_body} -1 after_text)
+string(FIND "${after_text}" "\n## " library_length)
+math(EXPR library_length "${text_body} + ${library_length} - ${library_start} - 1")
+math(EXPR library_start "${library_start} + 1")
+string(SUBSTRING "${LAGTERM_README}" ${library_start} ${library_length} library_readme)
+file(WRITE ${PROJECT_BINARY_DIR}/doc/README.md "# real48\n\n${library_readme}")
+lagterm_compressed(${PROJECT_BINARY_DIR}/doc/README.md ${PROJECT_BINARY_DIR}/doc/real48-README.md
+  LAGTERM_LIBRARY_README)
+install(FILES ${LAGTERM_LIBRARY_README}
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${LAGTERM_PACKAGE_development}
+  RENAME README.md.gz COMPONENT development)
+
 # The library: every header under real48/ (those under real48/detail/ are its internals, which the
 # inline operations need). The numeral syntax is compiled into the text conversions, and none of
 # the installed headers names it. Reading from a console stream belongs to the programs.
 if(TARGET real48)
   set(REAL48_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/real48)
-  # The headers need C++20 (<bit>, <compare>, <span>); say so to every program that links them.
-  target_compile_features(real48 INTERFACE cxx_std_20)
   set_target_properties(real48_text PROPERTIES EXPORT_NAME text OUTPUT_NAME real48_text)
 
-  # The installed libraries, each before the libraries it uses, as a static link needs them.
+  # The installed libraries, each before the libraries it uses, as a static link needs them; real48
+  # is headers only, and real48_text the one archive.
   set(REAL48_INSTALLED_LIBRARIES real48_text real48)
   install(TARGETS ${REAL48_INSTALLED_LIBRARIES} EXPORT real48Targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
@@ -110,6 +131,11 @@ check_required_components(real48)
   # everything else is filled in here, the prefix then.
   set(REAL48_PC_LIBS "")
   foreach(library IN LISTS REAL48_INSTALLED_LIBRARIES)
+    # real48 itself is headers only: nothing to link.
+    get_target_property(type ${library} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
     get_target_property(name ${library} OUTPUT_NAME)
     if(NOT name)
       set(name ${library})
@@ -123,6 +149,11 @@ check_required_components(real48)
       set(REAL48_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
     endif()
   endforeach()
+  # A library built in its portable form tells its consumers' inline code to take it too.
+  set(REAL48_PC_CFLAGS "")
+  if(REAL48_PORTABLE)
+    set(REAL48_PC_CFLAGS " -DREAL48_PORTABLE=1")
+  endif()
   set(REAL48_PC_PREFIX "@REAL48_PC_PREFIX@")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/real48.pc.in ${PROJECT_BINARY_DIR}/real48.pc.in @ONLY)
   set(REAL48_PC_STAGED ${PROJECT_BINARY_DIR}/pkgconfig/real48.pc)
@@ -168,11 +199,19 @@ real48 converts files of six-byte reals to text and back, bit for bit.")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "bit-exact six-byte real numbers for C++20 (static library)
 real48 computes with 48-bit software reals, as old data files hold them:
 one sign bit, a 39-bit fraction and an exponent byte. It adds, subtracts,
-multiplies and divides them with the format's own rounding, converts
-them to and from integers and doubles, and takes and gives their six
-stored bytes. This package holds the headers, the static library, a
-CMake package (find_package(real48), target real48::real48) and a
-pkg-config file (real48).")
+multiplies and divides them with the format's own rounding, through
+functions that return an overflow flag or through operators, converts
+them to and from integers and doubles, and reads and writes their six
+stored bytes and buffers of packed records. Its text conversions read
+numerals exactly as the old programs read them (from_chars, parse_real)
+and write the shortest numeral that reads back, or fixed, scientific and
+general notation (to_chars), with operator<< and formatters for
+std::format and fmt.
+This package holds the headers, the static library of the text
+conversions, a CMake package (find_package(real48); target real48::real48
+for the value, its operations and the double and record conversions, all
+in headers, and real48::text for the text conversions as well), a
+pkg-config file (real48) and the library's part of the README.")
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME ${LAGTERM_PACKAGE_programs})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${LAGTERM_PACKAGE_development})
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION utils)

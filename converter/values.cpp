@@ -42,7 +42,7 @@ std::size_t write_with_leading_zero(std::string_view numeral, char* out) {
 // A pattern with exponent byte 0 reads as zero, but the reader gives back zero only as six zero
 // bytes.
 bool is_stray_zero(real48::Real48 value) {
-  return value.is_zero() && !(value == real48::Real48{});
+  return value.is_zero() && !identical(value, real48::Real48{});
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ std::string call(const char* operation, Real48 a, Real48 b) {
 }
 
 bool same(RealResult x, RealResult y) {
-  return x.overflow == y.overflow && (x.overflow || x.value == y.value);
+  return x.overflow == y.overflow && (x.overflow || identical(x.value, y.value));
 }
 
 bool valid(RealResult result) {
@@ -70,7 +70,7 @@ void check_unary(Real48 a) {
   const Exact integral = testing_support::exact_integral_part(a);
   const Real48 whole = real48::real_int(a);
   const Real48 expected_whole = testing_support::nearest(integral).value;
-  expect(whole == expected_whole, [&] {
+  expect(identical(whole, expected_whole), [&] {
     return call("real_int", a) + " gave " + hex(whole) + ", exact is " + hex(expected_whole);
   });
 
@@ -142,7 +142,7 @@ void check_from_integer(std::int32_t n) {
   const Real48 actual = real48::real_from_integer(n);
   const auto magnitude = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
   const Real48 expected = testing_support::nearest({n < 0, magnitude, 0}).value;
-  expect(actual == expected, [&] {
+  expect(identical(actual, expected), [&] {
     return "real_from_integer(" + std::to_string(n) + ") gave " + hex(actual) + ", exact is " +
            hex(expected);
   });

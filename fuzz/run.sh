@@ -33,6 +33,7 @@ max_len_of() {
     to_chars_fuzz) echo 6 ;;        # one six-byte value
     parse_real_fuzz) echo 64 ;;     # the reader's token limit
     converter_lines_fuzz) echo 10000 ;;  # lines past the line limit of 4096 bytes
+    charconv_fuzz) echo 256 ;;      # text, a few dozen records, one value with its format
     *) echo 4096 ;;
   esac
 }

@@ -65,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (value.is_zero()) {
     if (text != "0" || !back.value.is_zero() || !shortest.round_trips) fail(name + ": zero");
   } else if (shortest.round_trips) {
-    if (back.value != value) {
+    if (!identical(back.value, value)) {
       fail(name + ": \"" + std::string(text) + "\" reads back as " +
            testing_support::hex(back.value));
     }
   } else {
     const real48::ShortestChars other = real48::to_chars(back.value);
-    if (back.value == value || !other.round_trips || other.view() != text) {
+    if (identical(back.value, value) || !other.round_trips || other.view() != text) {
       fail(name + ": unreachable, but \"" + std::string(text) +
            "\" is no numeral of a reachable value");
     }

@@ -296,7 +296,7 @@ ScaledReal real_scale_pow10(Real48 value, int k) noexcept {
   return {scaled.value, scaled.overflow};
 }
 
-ParsedReal parse_real(std::span<const std::uint8_t> text) noexcept {
+ParsedReal detail::compiled_parse_real(std::span<const std::uint8_t> text) noexcept {
   if (has_few_digits(text)) return read_numeral<FewDigits>(text);
   return read_any_numeral(text);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and uses it as a stranger would: runs the installed
-# programs, looks for their manual pages and copyright files, and builds a small program against the
-# installed real48 library twice: through its CMake package, and through pkg-config.
+# programs, looks for their manual pages and copyright files, and builds a program that uses all of
+# the real48 library every way a project takes it in.
 #
 # usage: install_test.sh BUILD_DIR CXX_COMPILER CONSUMER_LINK_FLAGS PROGRAM...
 set -euo pipefail
@@ -57,7 +57,8 @@ done
 
 # Only the library's own headers are installed, all under real48/: the reader of console text
 # stays with the programs, and the numeral syntax is compiled into the text conversions.
-for header in real48.h value.h operations.h double.h parse_real.h to_chars.h nearest.h; do
+for header in real48.h value.h operations.h arithmetic.h limits.h double.h records.h parse_real.h \
+  to_chars.h charconv.h nearest.h ostream.h format.h fmt.h; do
   [[ -f $prefix/include/real48/$header ]] || fail "real48/$header is not installed"
 done
 others=$(find "$prefix/include" -type f ! -path "$prefix/include/real48/*")
@@ -78,82 +79,62 @@ pc_files=("$prefix"/lib*/pkgconfig/real48.pc)
 [[ -f $(dirname "${pc_files[0]}")/../cmake/real48/real48Config.cmake ]] ||
   fail "real48.pc is not beside the CMake package"
 
-# A program of another project, built against the installed package only: it reads numerals,
-# computes with them and prints the result, as a numeral that reads back and as a double.
-mkdir "$work/consumer"
-cat >"$work/consumer/CMakeLists.txt" <<'EOF'
-cmake_minimum_required(VERSION 3.25)
-project(tenth CXX)
-find_package(real48 1 REQUIRED)
-# A shared library of theirs built on it, as a plug-in reading old data would be.
-add_library(tenth_value SHARED tenth_value.cpp)
-target_link_libraries(tenth_value PRIVATE real48::text)
-add_executable(tenth tenth.cpp)
-target_link_libraries(tenth PRIVATE real48::real48 tenth_value)
-EOF
-cat >"$work/consumer/tenth_value.cpp" <<'EOF'
-#include <real48/parse_real.h>
-#include <real48/to_chars.h>
+# A program of another project that uses every part of the library's interface
+# (tests/consumer), built with strict warnings as errors: against the installed package through
+# find_package and through pkg-config alone, with each compiler at hand, and from the sources as a
+# subproject through add_subdirectory and through FetchContent, with the build's own compiler.
+# A sanitized build's library links only with the compiler that built it.
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+consumer=$source_dir/tests/consumer
+compilers=("$compiler")
+if [[ -z $link_flags ]]; then
+  for other in g++ clang++; do
+    command -v "$other" >/dev/null && [[ $(command -v "$other") != "$(command -v "$compiler")" ]] &&
+      compilers+=("$other")
+  done
+fi
+expected='0.1 0.03333333333335 0 1
+0.033 1.000000e-01 -0.1      0.1|
+exponent out of range, too large, no numeral
+0.10000000000002274 -2.5 9.999999999999182e+37
+cc
+2 1.8190e-12 461168601843e7 0.03333333333335 0.1000000000000227373675443232059478759765625 100'
 
-#include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
-
-// The reader lives in the library itself, so this also proves that it was linked.
-real48::Real48 read_numeral(std::string_view text) {
-  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                            text.size());
-  const real48::ParsedReal parsed = real48::parse_real(bytes);
-  return parsed.ok() && parsed.left == 0 ? parsed.value : real48::Real48{};
+# build_consumer NAME COMPILER CMAKE_ARGUMENT...: configures, builds and runs the consumer.
+build_consumer() {
+  local name=$1 cxx=$2 build_dir=$work/consumer-$1 output
+  shift 2
+  cmake -S "$consumer" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_EXE_LINKER_FLAGS="$link_flags" -DCMAKE_SHARED_LINKER_FLAGS="$link_flags" \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "$@" >"$build_dir.log" 2>&1 &&
+    cmake --build "$build_dir" -j 4 >>"$build_dir.log" 2>&1 ||
+    { cat "$build_dir.log" >&2; fail "the consumer did not build ($name, $cxx)"; }
+  output=$("$build_dir/tenth") || fail "the consumer failed ($name, $cxx)"
+  [[ $output == "$expected" ]] || fail "the consumer ($name, $cxx) wrote '$output'"
 }
 
-std::string write_numeral(real48::Real48 value) {
-  return std::string(real48::to_chars(value).view());
-}
-EOF
-cat >"$work/consumer/tenth.cpp" <<'EOF'
-#include <real48/real48.h>
+for cxx in "${compilers[@]}"; do
+  build_consumer "find_package-$(basename "$cxx")" "$cxx" -DCMAKE_PREFIX_PATH="$prefix"
+done
+build_consumer add_subdirectory "$compiler" -DREAL48_SOURCE_DIR="$source_dir"
+build_consumer FetchContent "$compiler" -DREAL48_FETCH_DIR="$source_dir"
 
-#include <cstdio>
-#include <string>
-#include <string_view>
-
-real48::Real48 read_numeral(std::string_view text);
-std::string write_numeral(real48::Real48 value);
-
-int main() {
-  const real48::RealResult tenth = real48::real_div(read_numeral("1"), real48::real_from_integer(10));
-  const real48::RealResult sum = real48::real_add(tenth.value, read_numeral("-1e-1"));
-  if (tenth.overflow || sum.overflow || !(read_numeral("0.1") == tenth.value)) return 1;
-  for (const auto byte : tenth.value.bytes()) std::printf("%02x ", byte);
-  std::printf("%s %.15g %g\n", write_numeral(tenth.value).c_str(), real48::to_double(tenth.value),
-              real48::to_double(sum.value));
-}
-EOF
-cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_EXE_LINKER_FLAGS="$link_flags" \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$work/consumer.log" 2>&1 &&
-  cmake --build "$work/consumer/build" >>"$work/consumer.log" 2>&1 ||
-  { cat "$work/consumer.log" >&2; fail "a project using find_package(real48) did not build"; }
-output=$("$work/consumer/build/tenth")
-expected='7d cd cc cc cc 4c .1 0.100000000000023 0'
-[[ $output == "$expected" ]] ||
-  fail "1/10 and 0.1 through the installed library gave '$output'"
-
-# The same program built by hand, as another build system would, with only what pkg-config says;
+# As another build system would, with only what pkg-config says (fmt's flags from its own file);
 # PKG_CONFIG_LIBDIR keeps a real48 installed on the machine out of the search.
 command -v pkg-config >/dev/null || fail "pkg-config is not installed"
 pc_dir=$(dirname "${pc_files[0]}")
 flags=$(PKG_CONFIG_LIBDIR=$pc_dir pkg-config --cflags --libs real48) ||
   fail "pkg-config cannot read $pc_dir/real48.pc"
-# shellcheck disable=SC2086  # the flags are words
-"$compiler" -std=c++20 $link_flags -o "$work/tenth_pc" "$work/consumer/tenth.cpp" \
-  "$work/consumer/tenth_value.cpp" $flags >"$work/pkg-config.log" 2>&1 ||
-  { cat "$work/pkg-config.log" >&2; fail "the program did not build with pkg-config's flags ($flags)"; }
-output=$("$work/tenth_pc")
-[[ $output == "$expected" ]] ||
-  fail "1/10 and 0.1 through the installed library, built with pkg-config, gave '$output'"
+fmt_flags=$(pkg-config --cflags --libs fmt) || fail "pkg-config knows no fmt (libfmt-dev)"
+for cxx in "${compilers[@]}"; do
+  # shellcheck disable=SC2086  # the flags are words
+  "$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror $link_flags \
+    -o "$work/tenth_pc" "$consumer/tenth.cpp" "$consumer/tenth_value.cpp" $flags $fmt_flags \
+    >"$work/pkg-config.log" 2>&1 ||
+    { cat "$work/pkg-config.log" >&2; fail "the consumer did not build with pkg-config's flags ($flags, $cxx)"; }
+  output=$("$work/tenth_pc")
+  [[ $output == "$expected" ]] || fail "the consumer built by $cxx with pkg-config wrote '$output'"
+done
 
-echo "install_test: installed ${programs[*]} with manual pages, and built a program that reads," \
-  "computes and prints with real48, with find_package and with pkg-config"
+echo "install_test: installed ${programs[*]} with manual pages, and built a program that uses all" \
+  "of real48 with find_package, pkg-config (${compilers[*]}), add_subdirectory and FetchContent"

@@ -29,11 +29,12 @@ constexpr const char* LARGEST = "ff ff ff ff ff 7f";
 constexpr const char* OVERFLOW = "overflow";
 
 // The operations are constexpr; a few of the worked cases hold at compile time too.
-static_assert(real48::real_from_integer(1000) == R("8a 00 00 00 00 7a"));
-static_assert(real48::real_add(R(ONE), R("59 00 00 00 00 00")).value == R("81 01 00 00 00 00"));
-static_assert(real48::real_times_ten(R(TENTH)).value == R(ONE));
-static_assert(real48::real_div(R(ONE), real48::real_from_integer(3)).value ==
-              R("7f ab aa aa aa 2a"));
+static_assert(identical(real48::real_from_integer(1000), R("8a 00 00 00 00 7a")));
+static_assert(identical(real48::real_add(R(ONE), R("59 00 00 00 00 00")).value,
+                        R("81 01 00 00 00 00")));
+static_assert(identical(real48::real_times_ten(R(TENTH)).value, R(ONE)));
+static_assert(identical(real48::real_div(R(ONE), real48::real_from_integer(3)).value,
+                        R("7f ab aa aa aa 2a")));
 static_assert(real48::real_trunc(R("a0 80 00 00 00 80")).value == INT32_MIN);
 static_assert(real48::real_compare(R("81 00 00 00 00 80"), R(ZERO)) < 0);
 
@@ -385,7 +386,8 @@ TEST(RealCompare, AnyExponentZeroPatternOfOneSignIsZero) {
   const Real48 stray = R("00 12 34 56 78 00");
   EXPECT_TRUE(real48::real_equal(stray, R(ZERO)));
   EXPECT_EQ(real48::real_compare(stray, R(ZERO)), std::strong_ordering::equal);
-  EXPECT_FALSE(stray == R(ZERO));
+  EXPECT_TRUE(stray == R(ZERO));
+  EXPECT_FALSE(identical(stray, R(ZERO)));
   EXPECT_EQ(real48::real_compare(stray, R("01 00 00 00 00 00")), std::strong_ordering::less);
 }
 

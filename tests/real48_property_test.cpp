@@ -292,7 +292,7 @@ TEST_F(Real48Property, IntAndTruncAreExact) {
     const double integral = std::trunc(exact_double(a));
     const Real48 actual = real48::real_int(a);
     const Expectation expected = nearest(exact_of_double(integral));
-    int_checker.check(actual == expected.value, [&] {
+    int_checker.check(identical(actual, expected.value), [&] {
       return "int " + hex(a) + " gave " + hex(actual) + ", expected " + hex(expected.value);
     });
 
@@ -335,7 +335,7 @@ TEST_F(Real48Property, FromDoubleIsNearestAndToDoubleRoundTrips) {
     const Real48 a = random.value();
     const double x = exact_double(a);
     const double y = real48::to_double(a);
-    round_trip_checker.check(x == y && real48::real_from_double(y).value == a,
+    round_trip_checker.check(x == y && identical(real48::real_from_double(y).value, a),
                              [&] { return hex(a) + " gave " + std::to_string(y); });
     // Halfway above a, a hair below that, and a double with random low bits near a.
     const double half_unit = std::ldexp(a.is_zero() ? 1 : 0.5, a.exponent() - UNIT_EXPONENT);

@@ -107,13 +107,13 @@ void check_result(Failures& failures, Real48 value) {
                  [&] { return hex(value) + " gave \"" + text + "\", which does not read"; });
   if (!back) return;
   if (result.round_trips) {
-    failures.check(*back == value, [&] {
+    failures.check(identical(*back, value), [&] {
       return hex(value) + " gave \"" + text + "\", which reads back as " + hex(*back);
     });
     return;
   }
   const real48::ShortestChars other = real48::to_chars(*back);
-  failures.check(*back != value && other.round_trips && other.view() == text, [&] {
+  failures.check(!identical(*back, value) && other.round_trips && other.view() == text, [&] {
     return hex(value) + " is called unreachable, but \"" + text + "\" is not the numeral of " +
            hex(*back);
   });
@@ -291,7 +291,7 @@ std::vector<Found> numerals_near(Real48 value, std::size_t limit, int window) {
         const std::string text = sign + shortest_layout(testing_support::decimal(digits), s);
         if (text.size() > limit) continue;
         const std::optional<Real48> back = read(text);
-        if (back && *back == value) found.push_back({text, {Big(digits), s}});
+        if (back && identical(*back, value)) found.push_back({text, {Big(digits), s}});
       }
     }
   }

@@ -17,7 +17,7 @@ set -euo pipefail
 
 declare -A packages=(
   [build]="cmake make gcc g++"
-  [test]="libgtest-dev pkg-config"
+  [test]="libgtest-dev pkg-config libfmt-dev"
   [ci]="git clang-format groff-base man-db dpkg-dev lintian"
   [bench]="libbenchmark-dev libmpfr-dev libfast-float-dev hyperfine strace time jq"
   [fuzz]="clang libclang-rt-14-dev"

@@ -168,7 +168,7 @@ inline real48::Real48 one_unit_above(real48::Real48 value) {
 
 inline bool matches(real48::RealResult actual, Expectation expected) {
   if (expected.overflow) return actual.overflow;
-  return !actual.overflow && actual.value == expected.value;
+  return !actual.overflow && identical(actual.value, expected.value);
 }
 
 // What real_add must give: the nearest value to the exact sum, except that operands of opposite
@@ -186,7 +186,7 @@ inline SumVerdict judge_sum(real48::Real48 a, real48::Real48 b, real48::RealResu
   const Expectation expected = opposite && below_smallest ? ZERO_EXPECTED : nearest(exact);
   bool ok = matches(actual, expected);
   if (!ok && opposite && !expected.overflow && !expected.value.is_zero()) {
-    ok = !actual.overflow && actual.value == one_unit_above(expected.value);
+    ok = !actual.overflow && identical(actual.value, one_unit_above(expected.value));
   }
   return {ok, expected};
 }

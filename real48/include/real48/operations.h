@@ -12,21 +12,39 @@
 // overflow flag of RealResult, and its value must then not be used; a result below the smallest
 // value is zero with the flag clear. No operation throws, allocates or keeps state.
 
+#include <bit>
 #include <compare>
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 
 #include "real48/detail/working.h"
 #include "real48/value.h"
 
 namespace real48 {
 
-// Exactly n; no rounding and no failure.
-constexpr Real48 real_from_integer(std::int32_t n) noexcept {
+// n, of any integer type up to 64 bits: exact up to 2^40 in magnitude (every 32-bit integer), the
+// nearest value beyond, halfway cases away from zero, as every operation rounds. Never fails: the
+// widest integers lie far below the largest value.
+template <std::integral Integer>
+requires(!std::same_as<Integer, bool> && sizeof(Integer) <= sizeof(std::uint64_t)) constexpr Real48
+    real_from_integer(Integer n) noexcept {
   if (n == 0) return Real48{};
-  const bool sign = n < 0;
-  const std::uint32_t m = sign ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
-  const detail::Magnitude exact = detail::exact_integer(m);
-  return Real48::from_fields(sign, exact.e, exact.significand);
+  bool sign = false;
+  if constexpr (std::is_signed_v<Integer>) sign = n < 0;
+  const std::uint64_t m = sign ? 0u - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  if constexpr (sizeof(Integer) <= sizeof(std::uint32_t)) {
+    const detail::Magnitude exact = detail::exact_integer(m);
+    return Real48::from_fields(sign, exact.e, exact.significand);
+  } else {
+    // The top 48 bits as a working value: its guard byte alone decides the rounding, since a
+    // halfway guard byte goes up whatever lies below it.
+    constexpr int WORKING_BITS = 48;
+    const int k = static_cast<int>(std::bit_width(m));
+    const std::uint64_t w = k <= WORKING_BITS ? m << (WORKING_BITS - k) : m >> (k - WORKING_BITS);
+    const detail::Magnitude r = detail::round_guard_byte({w, detail::integer_exponent(k)});
+    return Real48::from_fields(sign, r.e, r.significand);
+  }
 }
 
 // a + b. Equal signs give the nearest value to the exact sum, halfway cases away from zero.
@@ -131,21 +149,15 @@ constexpr TruncResult real_trunc(Real48 a) noexcept {
 }
 
 // Same value: the sign bits agree and both are zero or all bytes agree. With zero in one form
-// this is the identity of the bytes.
+// this is the identity of the bytes. The same as ==.
 constexpr bool real_equal(Real48 a, Real48 b) noexcept {
-  if (a.is_negative() != b.is_negative()) return false;
-  return (a.is_zero() && b.is_zero()) || a == b;
+  return a == b;
 }
 
 // The order that goes with real_equal: the sign bit first, then the magnitude by exponent and
-// fraction, reversed for two negative operands.
+// fraction, reversed for two negative operands. The same as <=>.
 constexpr std::strong_ordering real_compare(Real48 a, Real48 b) noexcept {
-  if (a.is_negative() != b.is_negative()) {
-    return a.is_negative() ? std::strong_ordering::less : std::strong_ordering::greater;
-  }
-  std::strong_ordering magnitude = a.exponent() <=> b.exponent();
-  if (magnitude == 0 && !a.is_zero()) magnitude = a.fraction() <=> b.fraction();
-  return a.is_negative() ? 0 <=> magnitude : magnitude;
+  return a <=> b;
 }
 
 }  // namespace real48

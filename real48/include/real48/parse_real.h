@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "real48/value.h"
 
@@ -71,11 +72,36 @@ struct [[nodiscard]] ParsedReal {
 // value. Of several causes the first in that list is given. A scaled value below the smallest one
 // is zero, not a failure. Zero is never negative. Bytes after the numeral are no failure: `left`
 // counts them, and the caller decides what they mean.
-ParsedReal parse_real(std::span<const std::uint8_t> text) noexcept;
+//
+// A constant expression too: constant evaluation takes the plain per-digit sequence, which gives
+// the same bits and causes, and a run the compiled reader.
+constexpr ParsedReal parse_real(std::span<const std::uint8_t> text) noexcept;
 
 // The same on characters.
-inline ParsedReal parse_real(std::string_view text) noexcept {
-  return parse_real(std::span<const std::uint8_t>(
+constexpr ParsedReal parse_real(std::string_view text) noexcept;
+
+}  // namespace real48
+
+#include "real48/detail/plain_reader.h"
+
+namespace real48 {
+
+namespace detail {
+
+// The reader compiled into the library (parse_real.cpp): the same bits as the per-digit sequence,
+// in a fraction of its time.
+ParsedReal compiled_parse_real(std::span<const std::uint8_t> text) noexcept;
+
+}  // namespace detail
+
+constexpr ParsedReal parse_real(std::span<const std::uint8_t> text) noexcept {
+  if (std::is_constant_evaluated()) return detail::plain_parse_real(text.data(), text.size());
+  return detail::compiled_parse_real(text);
+}
+
+constexpr ParsedReal parse_real(std::string_view text) noexcept {
+  if (std::is_constant_evaluated()) return detail::plain_parse_real(text.data(), text.size());
+  return detail::compiled_parse_real(std::span<const std::uint8_t>(
       reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 

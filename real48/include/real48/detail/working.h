@@ -43,17 +43,17 @@ struct Magnitude {
   int e;
 };
 
-constexpr Magnitude magnitude_of(Real48 a) {
+constexpr Magnitude magnitude_of(Real48 a) noexcept {
   return {a.significand(), a.exponent()};
 }
 
-constexpr std::uint64_t working_value(std::uint64_t significand) {
+constexpr std::uint64_t working_value(std::uint64_t significand) noexcept {
   return significand << GUARD_BITS;
 }
 
 // The bits shifted out are lost: nothing remembers them (no sticky bit), so only the guard byte
 // that is left decides the rounding.
-constexpr std::uint64_t shifted_right_dropping_bits(std::uint64_t w, int d) {
+constexpr std::uint64_t shifted_right_dropping_bits(std::uint64_t w, int d) noexcept {
   return w >> d;
 }
 
@@ -61,7 +61,7 @@ constexpr std::uint64_t shifted_right_dropping_bits(std::uint64_t w, int d) {
 // guard byte rounds to the nearest significand; a guard byte of exactly 128 is half a unit and the
 // addition carries it up, so halfway cases go away from zero (the magnitude grows, the sign stays).
 // A carry out of bit 47 happens only from all ones, and leaves exactly a power of two.
-constexpr Magnitude round_guard_byte(Working x) {
+constexpr Magnitude round_guard_byte(Working x) noexcept {
   std::uint64_t w = x.w + GUARD_HALF;
   int e = x.e;
   if (w >= W_LIMIT) {
@@ -71,31 +71,31 @@ constexpr Magnitude round_guard_byte(Working x) {
   return {w >> GUARD_BITS, e};
 }
 
-constexpr RealResult overflow_checked(bool sign, Magnitude r) {
+constexpr RealResult overflow_checked(bool sign, Magnitude r) noexcept {
   if (r.e > Real48::MAX_EXPONENT) return {Real48{}, true};
   return {Real48::from_fields(sign, r.e, r.significand), false};
 }
 
 // Products and quotients can leave the range at either end; below it they become zero.
-constexpr RealResult range_checked(bool sign, Magnitude r) {
+constexpr RealResult range_checked(bool sign, Magnitude r) noexcept {
   if (r.e <= 0) return {Real48{}, false};
   return overflow_checked(sign, r);
 }
 
 // A carry out of bit 47 of a sum: the bit shifted out is the lowest guard bit, too low to matter.
-constexpr Working carry_normalised(Working x) {
+constexpr Working carry_normalised(Working x) noexcept {
   if (x.w < W_LIMIT) return x;
   return {x.w >> 1, x.e + 1};
 }
 
 // A product or quotient of normalised operands lacks at most one leading bit.
-constexpr Working normalised_once(Working x) {
+constexpr Working normalised_once(Working x) noexcept {
   if ((x.w & W_NORMAL_BIT) != 0) return x;
   return {x.w << 1, x.e - 1};
 }
 
 // Normalises a non-zero difference; w = 0 reports that the exponent reached 0 on the way.
-constexpr Working normalised_difference(Working x) {
+constexpr Working normalised_difference(Working x) noexcept {
   // Operands two or more places apart leave a difference of at least 2^46, short of bit 47 by one
   // place at most; only near-equal operands cancel more, and only they pay for counting the
   // leading zeros (a slow instruction on the baseline x86-64 target).
@@ -113,7 +113,7 @@ constexpr Working normalised_difference(Working x) {
 // Ten times a non-zero magnitude, rounded. The guard byte of W is zero, so W / 4 is exact and
 // W + W / 4 is exactly 1.25 x W; the factor 8 of 10 = 1.25 x 8 goes to the exponent after
 // rounding.
-constexpr Magnitude times_ten_rounded(std::uint64_t significand, int e) {
+constexpr Magnitude times_ten_rounded(std::uint64_t significand, int e) noexcept {
   const std::uint64_t w = working_value(significand);
   Magnitude r = round_guard_byte(carry_normalised({w + w / 4, e}));
   r.e += 3;
@@ -123,7 +123,7 @@ constexpr Magnitude times_ten_rounded(std::uint64_t significand, int e) {
 // The sum of two magnitudes of the same sign, rounded: x is the operand of the smaller exponent,
 // d below ADD_DROP_DISTANCE places below y, whose exponent is e.
 constexpr Magnitude same_sign_sum_rounded(std::uint64_t x_significand, int d,
-                                          std::uint64_t y_significand, int e) {
+                                          std::uint64_t y_significand, int e) noexcept {
   const std::uint64_t wx = shifted_right_dropping_bits(working_value(x_significand), d);
   return round_guard_byte(carry_normalised({wx + working_value(y_significand), e}));
 }
@@ -131,14 +131,14 @@ constexpr Magnitude same_sign_sum_rounded(std::uint64_t x_significand, int d,
 // The top 48 bits of the 96-bit product of two working values. With the factor 2^16 moved into
 // wb, whose 40 significant bits then end at bit 63, they are the high half of one 64-by-64-bit
 // product and no shift across the halves is needed.
-constexpr std::uint64_t product_top_bits(std::uint64_t wa, std::uint64_t wb) {
+constexpr std::uint64_t product_top_bits(std::uint64_t wa, std::uint64_t wb) noexcept {
   return multiply_high(wa, wb << 16);
 }
 
 // floor(M(a) x 2^41 / M(b)): 42 quotient bits, the same ones that 42 steps of shift and subtract
 // produce, computed by one wide division. M(a) x 2^64 over M(b) x 2^23 is the same quotient, and
 // M(a) < M(b) x 2^23 keeps it within 64 bits. The remainder is not kept.
-constexpr std::uint64_t quotient_bits(std::uint64_t ma, std::uint64_t mb) {
+constexpr std::uint64_t quotient_bits(std::uint64_t ma, std::uint64_t mb) noexcept {
   return divide_wide(ma, mb << 23);
 }
 
@@ -149,7 +149,7 @@ constexpr std::uint64_t quotient_bits(std::uint64_t ma, std::uint64_t mb) {
 // 2 M(b) < 2^41, tells whether the floor is one short. With 4 M(a), below 2^42, as the factor,
 // the floor is the high half of the product and the bits below it fill the low half.
 constexpr std::uint64_t quotient_bits_by_reciprocal(std::uint64_t ma, std::uint64_t mb,
-                                                    std::uint64_t r) {
+                                                    std::uint64_t r) noexcept {
   constexpr int BELOW = 62;
   constexpr std::uint64_t SHORTFALL = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
   // Within 2^-22 of the next unit, in the low half's units of 2^-64.
@@ -167,7 +167,7 @@ constexpr std::uint64_t quotient_bits_by_reciprocal(std::uint64_t ma, std::uint6
 // real_div of two non-zero magnitudes, rounded, with the quotient bits that `quotient(ma, mb)`
 // gives: the one form of its steps, whichever way the bits are found.
 template <class Quotient>
-constexpr Magnitude quotient_rounded(Magnitude a, Magnitude b, Quotient quotient) {
+constexpr Magnitude quotient_rounded(Magnitude a, Magnitude b, Quotient quotient) noexcept {
   // The quotient's top bit is set exactly when M(a) >= M(b), so the one normalising shift is known
   // from the operands and need not wait for the division.
   const int short_by = a.significand < b.significand ? 1 : 0;
@@ -177,7 +177,7 @@ constexpr Magnitude quotient_rounded(Magnitude a, Magnitude b, Quotient quotient
 }
 
 // real_mul of two non-zero magnitudes, rounded.
-constexpr Magnitude product_rounded(Magnitude a, Magnitude b) {
+constexpr Magnitude product_rounded(Magnitude a, Magnitude b) noexcept {
   const std::uint64_t w =
       product_top_bits(working_value(a.significand), working_value(b.significand));
   // The bias is counted twice in the sum of the exponents. The top 48 bits stand one place above
@@ -187,12 +187,12 @@ constexpr Magnitude product_rounded(Magnitude a, Magnitude b) {
 }
 
 // The exponent of a magnitude whose highest set bit is bit k - 1.
-constexpr int integer_exponent(int k) {
+constexpr int integer_exponent(int k) noexcept {
   return Real48::EXPONENT_BIAS - 1 + k;
 }
 
 // A magnitude from 1 to 2^40 - 1, exactly: its highest set bit becomes the leading bit.
-constexpr Magnitude exact_integer(std::uint64_t magnitude) {
+constexpr Magnitude exact_integer(std::uint64_t magnitude) noexcept {
   const int k = static_cast<int>(std::bit_width(magnitude));
   return {magnitude << (Real48::SIGNIFICAND_BITS - k), integer_exponent(k)};
 }
