@@ -226,7 +226,7 @@ Uint128 low_bits_of_scaled(std::uint64_t m, int k, int e) {
 }
 
 // The nearest integer to x / 10^s, halfway cases up.
-Uint128 nearest_digits(Binary x, int s) {
+Uint128 nearest_digits_half_up(Binary x, int s) {
   // floor(2x / 10^s), then half of it rounded up. Floors of floors are the floor of the whole.
   // Most shapes keep every step within 128 bits; the others take the wide number.
   const int twice_q = x.q + 1;
@@ -251,6 +251,27 @@ Uint128 nearest_digits(Binary x, int s) {
   }
   twice.divide_pow10(s);
   return (twice.low_bits() + 1) >> 1;
+}
+
+// Whether x / 10^s lies exactly halfway between two integers: 2x / 10^s is then an odd integer,
+// so 2x = m x 2^(q + 1) holds exactly s factors of two and, for s > 0, s factors of five.
+bool is_halfway(Binary x, int s) {
+  const int zeros = std::countr_zero(x.m);
+  if (x.q + 1 + zeros != s) return false;
+  if (s <= 0) return true;
+  // 5^17 is above 2^40, so no odd part of a significand holds more fives.
+  constexpr int MOST_FIVES = 17;
+  if (s >= MOST_FIVES) return false;
+  std::uint64_t five_power = 1;
+  for (int i = 0; i < s; ++i) five_power *= 5;
+  return (x.m >> zeros) % five_power == 0;
+}
+
+// The nearest integer to x / 10^s, halfway cases down: of two equally near numerals the smaller
+// is the one written, so the key search must start from it and meet the larger above it.
+Uint128 nearest_digits(Binary x, int s) {
+  const Uint128 nearest = nearest_digits_half_up(x, s);
+  return is_halfway(x, s) ? nearest - 1 : nearest;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 
 #include "real48/parse_real.h"
 #include "real48/real48.h"
+#include "support/real48_classes.h"
 #include "support/real48_reference.h"
 
 namespace {
@@ -58,28 +59,6 @@ std::optional<Real48> read(std::string_view text) {
       reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   if (!parsed.ok || parsed.left != 0) return std::nullopt;
   return parsed.value;
-}
-
-// The digits and the scale of a numeral as to_chars writes them (decimal exponent only).
-Decimal decimal_of(std::string_view text) {
-  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
-  std::string digits;
-  int fraction = 0;
-  int exponent = 0;
-  bool point = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '.') {
-      point = true;
-    } else if (c == 'e') {
-      exponent = std::atoi(std::string(text.substr(i + 1)).c_str());
-      break;
-    } else {
-      digits += c;
-      fraction += point ? 1 : 0;
-    }
-  }
-  return {Big::from_digits(digits), exponent - fraction};
 }
 
 // Collects failures so that a fault reports a handful of values, not a million.
@@ -154,6 +133,9 @@ TEST(ToChars, KnownValues) {
       {"ff b5 50 99 76 16", "1e38"},
       {"b9 1a d3 a5 4d 5b", "1234567890125e5"},  // what the reader makes of 123456789012345678
       {"01 ff 27 1e ab 02", "3e-39"},
+      // Halfway between two numerals of the shortest length, both reading back: the smaller.
+      {"a5 02 70 2e 80 29", "91000000000.2"},   // 91000000000.25
+      {"88 00 00 e0 cd 14", "148.8041992187"},  // 148.80419921875
       {"9f 00 fe ff ff 7f", "2147483647"},
       {"a0 00 00 00 00 80", "-2147483648"},
   };
@@ -226,23 +208,27 @@ std::string layout(const std::string& digits, int scale, int f) {
   return text;
 }
 
-// The shortest text of these digits at this scale, trying every place of the point that leaves
-// an exponent the reader takes. Only the count of digits matters, so the choice is remembered.
-std::string shortest_layout(const std::string& digits, int scale) {
-  static std::map<std::pair<std::size_t, int>, int> best_fraction;
-  const auto [at, added] = best_fraction.try_emplace({digits.size(), scale}, 0);
+// The shortest texts of these digits at this scale, trying every place of the point that leaves
+// an exponent the reader takes: usually one, two where a point and an exponent tie (".005" and
+// "5e-3"). Only the count of digits matters, so the choice is remembered.
+std::vector<std::string> shortest_layouts(const std::string& digits, int scale) {
+  static std::map<std::pair<std::size_t, int>, std::vector<int>> best_fractions;
+  const auto [at, added] = best_fractions.try_emplace({digits.size(), scale});
   if (added) {
     std::size_t best = 1000;
     for (int f = 0; f <= 63; ++f) {
       if (scale + f < -63 || scale + f > 63) continue;
       const std::size_t length = layout(digits, scale, f).size();
-      if (length < best) {
+      if (length < best) at->second.clear();
+      if (length <= best) {
         best = length;
-        at->second = f;
+        at->second.push_back(f);
       }
     }
   }
-  return layout(digits, scale, at->second);
+  std::vector<std::string> texts;
+  for (const int f : at->second) texts.push_back(layout(digits, scale, f));
+  return texts;
 }
 
 struct Found {
@@ -263,7 +249,7 @@ std::vector<Found> numerals_near(Real48 value, std::size_t limit, int window) {
     if (d < 0.5L || d > 1e39L) continue;
     const auto center = static_cast<testing_support::Uint128>(d + 0.5L);
     const int n = static_cast<int>(testing_support::decimal(center).size());
-    if (sign.size() + shortest_layout(testing_support::decimal(center), s).size() > limit + 1)
+    if (sign.size() + shortest_layouts(testing_support::decimal(center), s)[0].size() > limit + 1)
       continue;
     testing_support::Uint128 unit = 1;
     for (int i = 14; i < n; ++i) unit *= 10;
@@ -275,30 +261,46 @@ std::vector<Found> numerals_near(Real48 value, std::size_t limit, int window) {
       if (unit > 1) candidates.push_back(k * unit + unit - 1);
       if (offset == 0 && unit > 1) candidates.push_back(center);
       for (const testing_support::Uint128 digits : candidates) {
-        const std::string text = sign + shortest_layout(testing_support::decimal(digits), s);
-        if (text.size() > limit) continue;
-        const std::optional<Real48> back = read(text);
-        if (back && *back == value) found.push_back({text, {Big(digits), s}});
+        for (const std::string& layout : shortest_layouts(testing_support::decimal(digits), s)) {
+          const std::string text = sign + layout;
+          if (text.size() > limit) continue;
+          const std::optional<Real48> back = read(text);
+          if (back && *back == value) found.push_back({text, {Big(digits), s}});
+        }
       }
     }
   }
   return found;
 }
 
-// No numeral shorter than the result reads back, and none of the same length lies nearer.
+// No numeral shorter than the result reads back; of those as short, none lies nearer, none as
+// near is smaller in magnitude, and none of the same value does without an exponent where the
+// result has one. Lengths count in the reader's syntax, where a leading point stands alone.
 void check_shortest(Failures& failures, Real48 value, int window) {
   const real48::ShortestChars result = real48::to_chars(value);
   const std::string text(result.view());
-  const Decimal ours = decimal_of(text);
-  for (const Found& other : numerals_near(value, result.length, window)) {
-    failures.check(result.round_trips && other.text.size() >= text.size(), [&] {
+  const std::string ours_read = testing_support::reader_form(text);
+  const Decimal ours = testing_support::decimal_of_numeral(text);
+  for (const Found& other : numerals_near(value, ours_read.size(), window)) {
+    failures.check(result.round_trips && other.text.size() >= ours_read.size(), [&] {
       return hex(value) + " gave \"" + text + "\", but \"" + other.text + "\" reads back";
     });
-    if (other.text.size() == text.size()) {
-      failures.check(testing_support::compare_distance(ours, other.value, value) <= 0, [&] {
-        return hex(value) + " gave \"" + text + "\", but \"" + other.text + "\" is nearer";
-      });
-    }
+    if (other.text.size() != ours_read.size()) continue;
+    const int nearer = testing_support::compare_distance(ours, other.value, value);
+    failures.check(nearer <= 0, [&] {
+      return hex(value) + " gave \"" + text + "\", but \"" + other.text + "\" is nearer";
+    });
+    if (nearer != 0) continue;
+    const int smaller = testing_support::compare(ours, other.value);
+    failures.check(smaller <= 0, [&] {
+      return hex(value) + " gave \"" + text + "\", but \"" + other.text +
+             "\" is as near and smaller";
+    });
+    const auto has_exponent = [](std::string_view t) { return t.find('e') != t.npos; };
+    failures.check(smaller != 0 || !has_exponent(ours_read) || has_exponent(other.text), [&] {
+      return hex(value) + " gave \"" + text + "\", but \"" + other.text +
+             "\" is as short without an exponent";
+    });
   }
 }
 
@@ -317,6 +319,11 @@ TEST(ToChars, NoShorterOrNearerNumeralReadsBack) {
     const std::uint64_t bits = rng();
     check_shortest(failures,
                    make((bits >> 63) != 0, 1 + static_cast<int>((bits >> 40) % 255), bits), 300);
+  }
+  // Values halfway between two numerals of one scale, where of two equally near the smaller must
+  // be written.
+  for (int i = 0; i < values; ++i) {
+    check_shortest(failures, testing_support::halfway_value(rng()), 40);
   }
   // Short numerals: values read from a few digits, where many shorter lengths are tried.
   for (int i = 0; i < values; ++i) {
