@@ -61,7 +61,7 @@ void check_neighbours(Real48 value, std::string_view text) {
     const std::string other = testing_support::neighbour_numeral(numeral, step);
     if (other.empty()) continue;
     const real48::ParsedReal back = read(other);
-    if (!back.ok || back.left != 0 || back.value != value) continue;
+    if (!back.ok() || back.left != 0 || back.value != value) continue;
     const int nearer =
         testing_support::compare_distance(ours, testing_support::decimal_of_numeral(other), value);
     if (nearer > 0 || (nearer == 0 && step < 0)) {
