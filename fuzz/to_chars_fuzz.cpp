@@ -81,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const real48::ShortestChars shortest = real48::to_chars(value);
   const std::string_view text = shortest.view();
-  if (text.empty() || text.size() > real48::SHORTEST_CHARS_CAPACITY) fail(name + ": bad length");
+  const std::size_t length = testing_support::reader_form(text).size();
+  if (length == 0 || length > real48::SHORTEST_CHARS_CAPACITY) fail(name + ": bad length");
+  if (text[text[0] == '-' ? 1 : 0] == '.' || shortest.chars[shortest.length] != '\0') {
+    fail(name + ": \"" + std::string(text) + "\" is not in the conventional form");
+  }
   const real48::ParsedReal back = read(text);
   if (!back.ok() || back.left != 0) fail(name + ": \"" + std::string(text) + "\" does not read");
   if (value.is_zero()) {

@@ -1150,6 +1150,8 @@ std::size_t write_numeral(const Numeral& numeral, bool negative, char* out) {
     *at++ = '.';
     at = std::copy(digits + (n - f), digits + n, at);
   } else {
+    // The conventional form; the length it was chosen by counts the point alone.
+    *at++ = '0';
     *at++ = '.';
     at = std::fill_n(at, f - n, '0');
     at = std::copy(digits, digits + n, at);

@@ -126,7 +126,7 @@ cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_BUILD_TYPE=Release \
   cmake --build "$work/consumer/build" >>"$work/consumer.log" 2>&1 ||
   { cat "$work/consumer.log" >&2; fail "a project using find_package(real48) did not build"; }
 output=$("$work/consumer/build/tenth")
-expected='7d cd cc cc cc 4c .1 0.100000000000023 0'
+expected='7d cd cc cc cc 4c 0.1 0.100000000000023 0'
 [[ $output == "$expected" ]] ||
   fail "1/10 and 0.1 through the installed library gave '$output'"
 

@@ -82,8 +82,14 @@ void check_result(Failures& failures, Real48 value) {
   const real48::ShortestChars result = real48::to_chars(value);
   const std::string text(result.view());
   const std::optional<Real48> back = read(text);
-  failures.check(result.length >= 1 && result.length <= real48::SHORTEST_CHARS_CAPACITY && back,
+  const std::size_t length = testing_support::reader_form(text).size();
+  failures.check(length >= 1 && length <= real48::SHORTEST_CHARS_CAPACITY && back,
                  [&] { return hex(value) + " gave \"" + text + "\", which does not read"; });
+  // The conventional form: a "0" before a leading point, and a NUL after the text.
+  const std::size_t sign = value.is_negative() && !value.is_zero() ? 1 : 0;
+  failures.check(
+      text.size() > sign && text[sign] != '.' && result.chars[result.length] == '\0',
+      [&] { return hex(value) + " gave \"" + text + "\", not in the conventional form"; });
   if (!back) return;
   if (result.round_trips) {
     failures.check(*back == value, [&] {
@@ -119,7 +125,8 @@ TEST(ToChars, KnownValues) {
       {"00 00 00 00 00 00", "0"},
       {"81 00 00 00 00 00", "1"},
       {"81 00 00 00 00 80", "-1"},
-      {"80 00 00 00 00 00", ".5"},
+      {"80 00 00 00 00 00", "0.5"},  // ".5" as the reader counts it, with the conventional zero
+      {"80 00 00 00 00 80", "-0.5"},
       {"82 00 00 00 00 e0", "-3.5"},
       {"87 00 00 00 00 48", "100"},
       {"8a 00 00 00 00 7a", "1e3"},            // one byte shorter than "1000"
@@ -128,7 +135,9 @@ TEST(ToChars, KnownValues) {
       {"a5 00 80 75 84 5f", "120e9"},          // as short as "12e10", of the lower scale
       {"a8 ff ff ff ff 7f", "1099511627775"},  // 2^40 - 1, the last whole number read exactly
       {"8e 00 00 00 e4 40", "12345"},
-      {"7d cd cc cc cc 4c", ".1"},  // the reader's 0.1, not the exact tenth
+      {"7d cd cc cc cc 4c", "0.1"},    // the reader's 0.1, not the exact tenth
+      {"79 71 3d 0a d7 23", "0.005"},  // ".005" is as short as "5e-3", and has no exponent
+      {"76 8d 97 6e 12 03", "5e-4"},   // shorter than ".0005"
       {"a8 00 10 a5 d4 68", "1e12"},
       {"ff b5 50 99 76 16", "1e38"},
       {"b9 1a d3 a5 4d 5b", "1234567890125e5"},  // what the reader makes of 123456789012345678
