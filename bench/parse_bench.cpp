@@ -236,7 +236,7 @@ std::int32_t read_parse_integer(Token t, bool& whole) {
 #ifdef LAGTERM_BENCH_PARSE_REAL
 real48::Real48 read_parse_real(Token t, bool& whole) {
   const real48::ParsedReal parsed = real48::parse_real(corpus.bytes(t));
-  whole = parsed.ok && parsed.left == 0;
+  whole = parsed.ok() && parsed.left == 0;
   return parsed.value;
 }
 #endif

@@ -47,7 +47,7 @@ std::vector<Real48> short_numerals(std::mt19937_64& rng) {
     const std::string text = digits + "e" + std::to_string(static_cast<int>(rng() % 70) - 40);
     const real48::ParsedReal parsed = real48::parse_real(std::span<const std::uint8_t>(
         reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    if (parsed.ok && !parsed.value.is_zero()) values.push_back(parsed.value);
+    if (parsed.ok() && !parsed.value.is_zero()) values.push_back(parsed.value);
   }
   return values;
 }

@@ -24,8 +24,8 @@ ParsedReal parse_alone(std::span<const std::uint8_t> text) {
 }
 
 void check_valid(const ParsedReal& parsed, std::size_t size) {
-  if (!parsed.ok) return;
   if (parsed.left > size) std::abort();
+  if (!parsed.ok()) return;
   if (parsed.value.is_zero() && parsed.value.bytes() != std::array<std::uint8_t, 6>{}) std::abort();
 }
 
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ParsedReal parsed = parse_alone(text);
   check_valid(parsed, text.size());
   const ParsedReal plain = testing_support::literal_parse_real(text);
-  if (parsed.ok != plain.ok) std::abort();
-  if (parsed.ok && (parsed.left != plain.left || !(parsed.value == plain.value))) std::abort();
+  if (parsed.error != plain.error || parsed.left != plain.left) std::abort();
+  if (parsed.ok() && parsed.value.bytes() != plain.value.bytes()) std::abort();
 
   const std::span<const std::uint8_t> rest = text.first(std::min<std::size_t>(text.size(), 63));
   const ParsedReal plus = parse_with('+', rest);
@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ParsedReal space = parse_with(' ', rest);
   check_valid(plus, rest.size() + 1);
   check_valid(minus, rest.size() + 1);
-  if (plus.ok != minus.ok || plus.ok != space.ok) std::abort();
-  if (!plus.ok) return 0;
+  if (plus.error != minus.error || plus.error != space.error) std::abort();
   if (plus.left != minus.left || plus.left != space.left) std::abort();
-  if (plus.value.is_negative() || !(space.value == plus.value)) std::abort();
+  if (!plus.ok()) return 0;
+  if (plus.value.is_negative() || space.value.bytes() != plus.value.bytes()) std::abort();
   const Real48 negated = plus.value.is_zero() ? plus.value : plus.value.with_sign_bit();
-  if (!(minus.value == negated)) std::abort();
+  if (minus.value.bytes() != negated.bytes()) std::abort();
   return 0;
 }

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = shortest.view();
   if (text.empty() || text.size() > real48::SHORTEST_CHARS_CAPACITY) fail(name + ": bad length");
   const real48::ParsedReal back = read(text);
-  if (!back.ok || back.left != 0) fail(name + ": \"" + std::string(text) + "\" does not read");
+  if (!back.ok() || back.left != 0) fail(name + ": \"" + std::string(text) + "\" does not read");
   if (value.is_zero()) {
     if (text != "0" || !back.value.is_zero() || !shortest.round_trips) fail(name + ": zero");
   } else if (shortest.round_trips) {

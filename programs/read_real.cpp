@@ -5,7 +5,8 @@
 namespace programs {
 
 real48::Real48 read_real(console::ConsoleInput& stream) {
-  return console::read_number<REAL_TOKEN_LIMIT>(stream, real48::parse_real);
+  return console::read_number<REAL_TOKEN_LIMIT>(
+      stream, [](std::span<const std::uint8_t> token) { return real48::parse_real(token); });
 }
 
 }  // namespace programs

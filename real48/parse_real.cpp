@@ -1,10 +1,17 @@
 #include "real48/parse_real.h"
 
 #include "numerals/numerals.h"
+#include "real48/detail/pow10.h"
 #include "real48/detail/working.h"
+#include "real48/operations.h"
 
 namespace real48 {
 namespace {
+
+using detail::DEEP_SCALE;
+using detail::MAX_POW10;
+using detail::MIN_SCALE;
+using detail::POW10_TABLE;
 
 // 10^k for k = 0..38 exactly as the scaling defines it: the table entry for the multiple of four
 // at or below k, then one real_times_ten for each power left over. Made once here rather than at
@@ -58,8 +65,23 @@ constexpr std::array<PowerOfTen, MAX_POW10 + 1> POWERS = [] {
                                   });
 }
 
-constexpr ParsedReal failure() {
-  return {false, Real48{}, 0};
+constexpr ParsedReal failure(ParseError error, std::size_t left) {
+  return {Real48{}, error, left};
+}
+
+constexpr ParseError parse_error_of(numerals::NumeralError error) {
+  switch (error) {
+    case numerals::NumeralError::none:
+      return ParseError::none;
+    case numerals::NumeralError::no_numeral:
+      return ParseError::no_numeral;
+    case numerals::NumeralError::exponent_out_of_range:
+      return ParseError::exponent_out_of_range;
+    // The digit readers give up only when the value would pass the largest real.
+    case numerals::NumeralError::digits_refused:
+      return ParseError::too_large;
+  }
+  return ParseError::no_numeral;
 }
 
 // The value of eight digits, the first byte (the lowest eight bits) the most significant digit:
@@ -210,15 +232,17 @@ template <class Digits>
   const numerals::RealNumeral numeral = numerals::scan_real_numeral(
       text,
       [&digits](std::span<const std::uint8_t> t, std::size_t& pos) { return digits.read(t, pos); });
-  if (!numeral.ok) return failure();
+  if (!numeral.ok()) [[unlikely]]
+    return failure(parse_error_of(numeral.error), numeral.left);
 
   // A 64-byte token keeps the scale within -122..63; longer text may count more fraction digits
   // than an int holds, hence the wide type until the range test. Below -36 the scaling divides by
   // 10^36 first, which cannot fail, and the rest must lie within -38..38, whatever the digits.
   const std::int64_t scale =
       std::int64_t{numeral.exponent} - static_cast<std::int64_t>(numeral.fraction_digits);
-  if (scale < MIN_SCALE || scale > MAX_POW10) return failure();
-  if (digits.is_zero()) return {true, Real48{}, numeral.left};
+  if (scale < MIN_SCALE || scale > MAX_POW10)
+    return failure(ParseError::scale_out_of_range, numeral.left);
+  if (digits.is_zero()) return {Real48{}, ParseError::none, numeral.left};
 
   detail::Magnitude value = digits.magnitude();
   if (scale < 0) {
@@ -226,7 +250,7 @@ template <class Digits>
       value = divided_by_power(divided_by_power(value, -DEEP_SCALE),
                                static_cast<int>(DEEP_SCALE - scale));
       // Too small for a real: zero, and never a negative one.
-      if (value.e <= 0) return {true, Real48{}, numeral.left};
+      if (value.e <= 0) return {Real48{}, ParseError::none, numeral.left};
     } else {
       // The digits' value is at least 1 and below the largest real, so a quotient by at most
       // 10^38 stays within the range at both ends.
@@ -235,9 +259,10 @@ template <class Digits>
   } else if (scale > 0) {
     // At least 1 times at least 10: never too small, but perhaps too large.
     value = multiplied_by_power(value, static_cast<int>(scale));
-    if (value.e > Real48::MAX_EXPONENT) return failure();
+    if (value.e > Real48::MAX_EXPONENT) return failure(ParseError::too_large, numeral.left);
   }
-  return {true, Real48::from_fields(numeral.negative, value.e, value.significand), numeral.left};
+  return {Real48::from_fields(numeral.negative, value.e, value.significand), ParseError::none,
+          numeral.left};
 }
 
 [[gnu::noinline]] ParsedReal read_any_numeral(std::span<const std::uint8_t> text) {
@@ -258,20 +283,20 @@ bool has_few_digits(std::span<const std::uint8_t> text) {
 
 }  // namespace
 
-ScaledReal real_scale_pow10(Real48 value, int k) {
-  if (k < -MAX_POW10 || k > MAX_POW10) return {false, Real48{}};
+ScaledReal real_scale_pow10(Real48 value, int k) noexcept {
+  if (k < -MAX_POW10 || k > MAX_POW10) return {Real48{}, true};
   // A multiplication by 10^0 = 1 gives back its operand bit for bit (the product's top bits are
   // W / 2, normalised back to W, with a guard byte of zero), and a zero as the one zero.
-  if (value.is_zero()) return {true, Real48{}};
-  if (k == 0) return {true, value};
+  if (value.is_zero()) return {Real48{}, false};
+  if (k == 0) return {value, false};
   const detail::Magnitude magnitude = detail::magnitude_of(value);
   const RealResult scaled =
       detail::range_checked(value.is_negative(), k > 0 ? multiplied_by_power(magnitude, k)
                                                        : divided_by_power(magnitude, -k));
-  return {!scaled.overflow, scaled.value};
+  return {scaled.value, scaled.overflow};
 }
 
-ParsedReal parse_real(std::span<const std::uint8_t> text) {
+ParsedReal parse_real(std::span<const std::uint8_t> text) noexcept {
   if (has_few_digits(text)) return read_numeral<FewDigits>(text);
   return read_any_numeral(text);
 }

@@ -5,7 +5,7 @@
 
 namespace real48 {
 
-double to_double(Real48 a) {
+double to_double(Real48 a) noexcept {
   if (a.is_zero()) return 0.0;
   // A 40-bit significand and exponents from 2^-128 to 2^127 fit a double without rounding.
   const double magnitude =
@@ -13,7 +13,7 @@ double to_double(Real48 a) {
   return a.is_negative() ? -magnitude : magnitude;
 }
 
-RealResult real_from_double(double x) {
+RealResult real_from_double(double x) noexcept {
   if (!std::isfinite(x)) return {Real48{}, true};
   if (x == 0.0) return {Real48{}, false};
 

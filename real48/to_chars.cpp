@@ -7,12 +7,16 @@
 #include <limits>
 
 #include "numerals/numerals.h"
+#include "real48/detail/pow10.h"
 #include "real48/double.h"
 #include "real48/parse_real.h"
 
 namespace real48 {
 namespace {
 
+using detail::DEEP_SCALE;
+using detail::MAX_POW10;
+using detail::MIN_SCALE;
 using detail::Uint128;
 
 // 10^0 to 10^39, the widest digit strings a numeral below the largest value has.
@@ -328,7 +332,7 @@ Reached scaled(Real48 accumulated, int scale) {
     scale -= DEEP_SCALE;
   }
   const ScaledReal result = real_scale_pow10(accumulated, scale);
-  return {result.ok, result.value};
+  return {!result.out_of_range, result.value};
 }
 
 // `count` multiplications by ten, as the digits after the key give them.
@@ -605,15 +609,15 @@ Interval accumulated_for(Real48 target, double target_double, int scale) {
     }
   }
   // Undoing the scaling with the opposite one lands within a few units of the answer.
-  ScaledReal start{true, target};
+  ScaledReal start{target, false};
   int undo = -scale;
   if (undo > MAX_POW10) {
     start = real_scale_pow10(target, -DEEP_SCALE);
     undo += DEEP_SCALE;
   }
-  if (start.ok) start = real_scale_pow10(start.value, undo);
-  if (start.ok && !near_whole_number(start.value)) return NO_VALUES;
-  return preimage(sides, start.ok ? start.value : LARGEST);
+  if (!start.out_of_range) start = real_scale_pow10(start.value, undo);
+  if (!start.out_of_range && !near_whole_number(start.value)) return NO_VALUES;
+  return preimage(sides, start.out_of_range ? LARGEST : start.value);
 }
 
 // The values that `count` multiplications by ten take into the interval.
@@ -1153,7 +1157,7 @@ Uint128 distance(Real48 a, Real48 b) {
 
 }  // namespace
 
-ShortestChars to_chars(Real48 value) {
+ShortestChars to_chars(Real48 value) noexcept {
   ShortestChars result{};
   if (value.is_zero()) {
     result.chars[0] = '0';
@@ -1196,7 +1200,7 @@ ShortestChars to_chars(Real48 value) {
   return result;
 }
 
-ExactChars to_exact_chars(Real48 value) {
+ExactChars to_exact_chars(Real48 value) noexcept {
   ExactChars result{};
   char* at = result.chars.data();
   if (value.is_zero()) {

@@ -94,7 +94,7 @@ real48::Real48 read_numeral(std::string_view text) {
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size());
   const real48::ParsedReal parsed = real48::parse_real(bytes);
-  return parsed.ok && parsed.left == 0 ? parsed.value : real48::Real48{};
+  return parsed.ok() && parsed.left == 0 ? parsed.value : real48::Real48{};
 }
 
 std::string write_numeral(real48::Real48 value) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "numerals/numerals.h"
+#include "real48/detail/pow10.h"
 #include "real48/real48.h"
 #include "support/real48_patterns.h"
 #include "support/real48_plain_reader.h"
@@ -44,11 +45,38 @@ constexpr const char* ZERO = "00 00 00 00 00 00";
 constexpr const char* ONE = "81 00 00 00 00 00";
 constexpr const char* FAILS = "fails";
 
+// A conversion's outcome as text: the bytes, or the cause of the failure.
+std::string outcome(const ParsedReal& parsed) {
+  switch (parsed.error) {
+    case real48::ParseError::none:
+      return hex(parsed.value);
+    case real48::ParseError::no_numeral:
+      return "no numeral";
+    case real48::ParseError::exponent_out_of_range:
+      return "exponent out of range";
+    case real48::ParseError::scale_out_of_range:
+      return "scale out of range";
+    case real48::ParseError::too_large:
+      return "too large";
+  }
+  return "no such cause";
+}
+
+constexpr const char* NO_NUMERAL = "no numeral";
+constexpr const char* EXPONENT_RANGE = "exponent out of range";
+constexpr const char* SCALE_RANGE = "scale out of range";
+constexpr const char* TOO_LARGE = "too large";
+
+// The same cause, the same bytes left and, on success, the same bytes.
+bool same_outcome(const ParsedReal& a, const ParsedReal& b) {
+  return a.error == b.error && a.left == b.left && (!a.ok() || a.value.bytes() == b.value.bytes());
+}
+
 __extension__ typedef unsigned __int128 Uint128;
 
 TEST(Pow10Table, EachEntryIsTheNearestValueToItsPower) {
   Uint128 power = 1;
-  for (std::size_t j = 0; j < real48::POW10_TABLE.size(); ++j, power *= 10000) {
+  for (std::size_t j = 0; j < real48::detail::POW10_TABLE.size(); ++j, power *= 10000) {
     // Round the exact power to 40 bits, halfway away from zero.
     int bits = 0;
     while ((power >> bits) != 0) ++bits;
@@ -59,7 +87,7 @@ TEST(Pow10Table, EachEntryIsTheNearestValueToItsPower) {
       ++e;
     }
     const Real48 nearest = Real48::from_fields(false, e, static_cast<std::uint64_t>(m));
-    EXPECT_EQ(hex(real48::POW10_TABLE[j]), hex(nearest)) << "10^" << 4 * j;
+    EXPECT_EQ(hex(real48::detail::POW10_TABLE[j]), hex(nearest)) << "10^" << 4 * j;
   }
 }
 
@@ -85,7 +113,8 @@ TEST(RealScalePow10, BuildsThePowerFromTheTableAndTens) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fault);
     const real48::ScaledReal scaled = real48::real_scale_pow10(R(row.value), row.k);
-    EXPECT_EQ(scaled.ok ? hex(scaled.value) : FAILS, row.expected) << row.value << " k=" << row.k;
+    EXPECT_EQ(scaled.out_of_range ? FAILS : hex(scaled.value), row.expected)
+        << row.value << " k=" << row.k;
   }
 }
 
@@ -108,11 +137,12 @@ TEST(RealScalePow10, MatchesTheTableTensAndOneOperation) {
     for (int k = -39; k <= 39; ++k) {
       const real48::ScaledReal actual = real48::real_scale_pow10(value, k);
       const real48::ScaledReal expected = literal_scale_pow10(value, k);
-      if (actual.ok != expected.ok || (actual.ok && actual.value != expected.value)) {
+      if (actual.out_of_range != expected.out_of_range ||
+          (!actual.out_of_range && actual.value.bytes() != expected.value.bytes())) {
         ++failures;
         ADD_FAILURE() << hex(value) << " k=" << k << " gave "
-                      << (actual.ok ? hex(actual.value) : FAILS) << ", expected "
-                      << (expected.ok ? hex(expected.value) : FAILS);
+                      << (actual.out_of_range ? FAILS : hex(actual.value)) << ", expected "
+                      << (expected.out_of_range ? FAILS : hex(expected.value));
       }
     }
   }
@@ -133,14 +163,16 @@ TEST(RealScalePow10, DivisionsAtTheEdgesOfTheSignificandMatchRealDiv) {
         const Real48 value = Real48::from_fields(false, e, m);
         const real48::ScaledReal actual = real48::real_scale_pow10(value, -k);
         const real48::ScaledReal expected = literal_scale_pow10(value, -k);
-        ASSERT_TRUE(actual.ok && expected.ok);
+        ASSERT_TRUE(!actual.out_of_range && !expected.out_of_range);
         EXPECT_EQ(hex(actual.value), hex(expected.value)) << hex(value) << " / 10^" << k;
       }
     }
   }
 }
 
-// A token's outcome: the bytes when the numeral fills it, FAILS, or the count of bytes left.
+// A token's outcome: the bytes when the numeral fills it, or the cause of its failure, and the
+// count of bytes left after the numeral; "" for a value not checked. Text that is no numeral
+// leaves all of itself.
 struct TokenRow {
   std::string token;
   const char* expected;
@@ -149,16 +181,13 @@ struct TokenRow {
 
 void expect_tokens(std::initializer_list<TokenRow> rows) {
   for (const TokenRow& row : rows) {
+    SCOPED_TRACE('"' + row.token + '"');
     const ParsedReal parsed = parse(row.token);
-    if (row.expected == FAILS) {
-      EXPECT_FALSE(parsed.ok) << '"' << row.token << '"';
-      continue;
+    if (*row.expected != '\0') {
+      EXPECT_EQ(outcome(parsed), row.expected);
     }
-    ASSERT_TRUE(parsed.ok) << '"' << row.token << '"';
-    EXPECT_EQ(parsed.left, row.left) << '"' << row.token << '"';
-    if (row.left == 0) {
-      EXPECT_EQ(hex(parsed.value), row.expected) << '"' << row.token << '"';
-    }
+    EXPECT_EQ(parsed.left,
+              parsed.error == real48::ParseError::no_numeral ? row.token.size() : row.left);
   }
 }
 
@@ -192,8 +221,13 @@ TEST(ParseReal, EveryDigitIsRoundedOnTheWay) {
       {"1." + zeros(19), ONE},
       {"1." + zeros(20), "81 01 00 00 00 00"},
       {"1." + zeros(38), "81 01 00 00 00 00"},
-      {"1." + zeros(39), FAILS},  // the accumulated value would be 10^39
-      {"1" + zeros(39), FAILS},
+      {"1." + zeros(39), TOO_LARGE},  // the accumulated value would be 10^39
+      {"1" + zeros(39), TOO_LARGE},
+      // The rest of the numeral is still scanned, to say where it ends, and its syntax and its
+      // exponent come first.
+      {"1" + zeros(39) + ".25e5x", TOO_LARGE, 1},
+      {"1" + zeros(39) + "e99", EXPONENT_RANGE},
+      {"1" + zeros(39) + "e", NO_NUMERAL},
   });
 }
 
@@ -202,7 +236,7 @@ TEST(ParseReal, ExponentAndScaling) {
       {"1e38", "ff b5 50 99 76 16"},
       {"10e37", "ff b5 50 99 76 16"},
       {"1.7e38", "ff 67 3c 9e c9 7f"},
-      {"2e38", FAILS},
+      {"2e38", TOO_LARGE},
       {"3e-39", "01 ff 27 1e ab 02"},  // the extra division by 10^36 first
       {"1e-39", ZERO},                 // too small: zero, no failure
       {"1E+5", "91 00 00 00 50 43"},
@@ -213,28 +247,33 @@ TEST(ParseReal, ExponentAndScaling) {
       {".e5", ZERO},
       {"0e38", ZERO},
       {"0e-63", ZERO},
-      {"0e39", FAILS},  // S = 39, whatever the digits
-      {"1e63", FAILS},
-      {"1e64", FAILS},
-      {"1e-64", FAILS},
-      {"0.00000000001e-63", ZERO},    // S = -74
-      {"0.000000000001e-63", FAILS},  // S = -75
-      {"1E", FAILS},
-      {"1e+", FAILS},
-      {"1e$", FAILS},
-      {"1e99999999999", FAILS},
+      {"0e39", SCALE_RANGE},  // S = 39, whatever the digits
+      {"1e63", SCALE_RANGE},
+      {"1e64", EXPONENT_RANGE},
+      {"1e-64", EXPONENT_RANGE},
+      {"1e64x", EXPONENT_RANGE, 1},
+      {"0.00000000001e-63", ZERO},          // S = -74
+      {"0.000000000001e-63", SCALE_RANGE},  // S = -75
+      {"0e39 ", SCALE_RANGE, 1},
+      {"1E", NO_NUMERAL},
+      {"1e+", NO_NUMERAL},
+      {"1e$", NO_NUMERAL},
+      // Beyond the 32-bit range of the exponent's reader, and still a range failure.
+      {"1e99999999999", EXPONENT_RANGE},
+      {"1e-99999999999.5", EXPONENT_RANGE, 2},
+      {"1e$123456789x", EXPONENT_RANGE, 1},
   });
 }
 
 TEST(ParseReal, WhatIsNoNumeralOrLeavesBytes) {
   expect_tokens({
-      {"", FAILS},
-      {"e5", FAILS},
-      {"-", FAILS},
-      {"+", FAILS},
-      {"--5", FAILS},
-      {"$10", FAILS},
-      {"x", FAILS},
+      {"", NO_NUMERAL},
+      {"e5", NO_NUMERAL},
+      {"-", NO_NUMERAL},
+      {"+", NO_NUMERAL},
+      {"--5", NO_NUMERAL},
+      {"$10", NO_NUMERAL},
+      {"x", NO_NUMERAL},
       {"12x", "", 1},
       {"1.5.3", "", 2},
       {"1e5x", "", 1},
@@ -333,15 +372,13 @@ TEST(ParseReal, MatchesThePlainPerDigitSequence) {
     const std::string token = tokens.next();
     const ParsedReal actual = parse(token);
     const ParsedReal expected = literal_parse_real(bytes_of(token));
-    const bool same =
-        actual.ok == expected.ok &&
-        (!actual.ok || (actual.left == expected.left && actual.value == expected.value));
-    if (!same) {
+    if (!same_outcome(actual, expected)) {
       ++failures;
-      ADD_FAILURE() << '"' << token << "\" gave " << (actual.ok ? hex(actual.value) : FAILS)
-                    << ", the per-digit sequence " << (expected.ok ? hex(expected.value) : FAILS);
+      ADD_FAILURE() << '"' << token << "\" gave " << outcome(actual) << " left " << actual.left
+                    << ", the per-digit sequence " << outcome(expected) << " left "
+                    << expected.left;
     }
-    accepted += expected.ok && expected.left == 0 ? 1 : 0;
+    accepted += expected.ok() && expected.left == 0 ? 1 : 0;
   }
   // The shapes must actually reach the conversions, not just fail.
   EXPECT_GT(accepted, CASES / 4);
@@ -359,10 +396,8 @@ TEST(ParseReal, EightDigitsAtOnceStopAtTheFirstOtherByte) {
         for (const std::string& text : {token, "0." + token, "1" + token + "e-5"}) {
           const ParsedReal actual = parse(text);
           const ParsedReal expected = literal_parse_real(bytes_of(text));
-          ASSERT_EQ(actual.ok, expected.ok) << '"' << text << '"';
-          if (!actual.ok) continue;
+          ASSERT_EQ(outcome(actual), outcome(expected)) << '"' << text << '"';
           ASSERT_EQ(actual.left, expected.left) << '"' << text << '"';
-          ASSERT_EQ(hex(actual.value), hex(expected.value)) << '"' << text << '"';
         }
       }
     }
@@ -398,10 +433,10 @@ TEST(ParseReal, EachRoundedDigitMatchesThePlainSequence) {
       const std::string token = digits.substr(0, n);
       const ParsedReal actual = parse(token);
       const ParsedReal expected = literal_parse_real(bytes_of(token));
-      if (actual.ok != expected.ok || (actual.ok && actual.value != expected.value)) {
+      if (!same_outcome(actual, expected)) {
         ++failures;
-        ADD_FAILURE() << '"' << token << "\" gave " << (actual.ok ? hex(actual.value) : FAILS)
-                      << ", the per-digit sequence " << (expected.ok ? hex(expected.value) : FAILS);
+        ADD_FAILURE() << '"' << token << "\" gave " << outcome(actual)
+                      << ", the per-digit sequence " << outcome(expected);
       }
     }
   }
@@ -420,15 +455,13 @@ TEST(ParseReal, NeverLooksPastTheEndOfItsSpan) {
       const std::string stopped = std::string(text.substr(0, length)) + "x";
       const ParsedReal cut = real48::parse_real(bytes_of(text).first(length));
       const ParsedReal alone = real48::parse_real(bytes_of(stopped).first(length));
-      ASSERT_EQ(cut.ok, alone.ok);
-      if (!cut.ok) continue;
+      ASSERT_EQ(outcome(cut), outcome(alone));
       EXPECT_LE(cut.left, length);
       EXPECT_EQ(cut.left, alone.left);
-      EXPECT_EQ(hex(cut.value), hex(alone.value));
     }
   }
   const ParsedReal seven = real48::parse_real(bytes_of("12345678").first(7));
-  ASSERT_TRUE(seven.ok);
+  ASSERT_TRUE(seven.ok());
   EXPECT_EQ(seven.left, 0u);
   EXPECT_EQ(hex(seven.value), "95 00 00 38 b4 16");
 }
@@ -461,10 +494,8 @@ TEST(ParseReal, NumeralsAroundTwelveBytesMatchThePlainSequence) {
             SCOPED_TRACE('"' + text + '"');
             const ParsedReal actual = parse(text);
             const ParsedReal expected = literal_parse_real(bytes_of(text));
-            ASSERT_EQ(actual.ok, expected.ok);
-            if (!actual.ok) continue;
+            ASSERT_EQ(outcome(actual), outcome(expected));
             ASSERT_EQ(actual.left, expected.left);
-            ASSERT_EQ(hex(actual.value), hex(expected.value));
           }
         }
       }
@@ -479,8 +510,8 @@ TEST(ParseReal, DigitsReaching2To40LeaveTheExactInteger) {
     SCOPED_TRACE(token);
     const ParsedReal actual = parse(token);
     const ParsedReal expected = literal_parse_real(bytes_of(token));
-    ASSERT_TRUE(actual.ok);
-    ASSERT_TRUE(expected.ok);
+    ASSERT_TRUE(actual.ok());
+    ASSERT_TRUE(expected.ok());
     EXPECT_EQ(actual.left, 0u);
     EXPECT_EQ(hex(actual.value), hex(expected.value));
   }

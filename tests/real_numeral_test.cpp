@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "numerals/numerals.h"
@@ -57,7 +58,7 @@ TEST(RealNumeral, SplitsIntoSignDigitsPointFractionAndExponent) {
   for (const Parts& expected : cases) {
     SCOPED_TRACE(testing::PrintToString(expected.text));
     const numerals::RealNumeral parts = scan(expected.text);
-    ASSERT_TRUE(parts.ok);
+    ASSERT_TRUE(parts.ok());
     EXPECT_EQ(parts.negative, expected.negative);
     EXPECT_EQ(parts.integer_digits, expected.integer_digits);
     EXPECT_EQ(parts.fraction_digits, expected.fraction_digits);
@@ -67,25 +68,49 @@ TEST(RealNumeral, SplitsIntoSignDigitsPointFractionAndExponent) {
 }
 
 TEST(RealNumeral, WhatIsNoNumeral) {
-  for (const std::string text : {"", "e5", "-", "+", " ", "--5", "+-5", "$10", "x", "1E", "1e+",
-                                 "1e$", "1e64", "1e-64", "1e99999999999", "1e$100"}) {
+  for (const std::string text :
+       {"", "e5", "-", "+", " ", "--5", "+-5", "$10", "x", "1E", "1e+", "1e$", "1e-$"}) {
     SCOPED_TRACE(testing::PrintToString(text));
-    EXPECT_FALSE(scan(text).ok);
+    EXPECT_EQ(scan(text).error, numerals::NumeralError::no_numeral);
   }
 }
 
-// A reader that gives up fails the scan, in either run of digits.
+// An exponent outside -63..63 is a numeral all the same, and says where it ends, also when its
+// integer is beyond 32 bits.
+TEST(RealNumeral, AnExponentOutOfRangeEndsTheNumeral) {
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"1e64", 0},   {"1e-64", 0},         {"1e99999999999x", 1},
+      {"1e$100", 0}, {"1e$123456789 ", 1}, {"1e-$FFFFFFFFF..", 2},
+  };
+  for (const auto& [text, left] : cases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    const numerals::RealNumeral parts = scan(text);
+    EXPECT_EQ(parts.error, numerals::NumeralError::exponent_out_of_range);
+    EXPECT_EQ(parts.left, left);
+  }
+}
+
+// A reader that gives up fails the scan, in either run of digits, and the scan still finds the
+// numeral's end.
 TEST(RealNumeral, AReaderThatGivesUpFailsTheScan) {
-  for (const std::string text : {"12", "12.5", ".5"}) {
+  for (const std::string text : {"12", "12.5", ".5", "123.45e7x"}) {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                               text.size());
     int runs = 0;
     const numerals::RealNumeral parts = numerals::scan_real_numeral(
         bytes, [&runs](std::span<const std::uint8_t> t, std::size_t& pos) {
+          // The second run is refused after its first digit.
+          if (++runs == 2) {
+            if (pos < t.size() && numerals::is_digit(t[pos])) ++pos;
+            return false;
+          }
           while (pos < t.size() && numerals::is_digit(t[pos])) ++pos;
-          return ++runs < 2;
+          return true;
         });
-    EXPECT_EQ(parts.ok, text == "12") << text;
+    EXPECT_EQ(parts.error,
+              text == "12" ? numerals::NumeralError::none : numerals::NumeralError::digits_refused)
+        << text;
+    EXPECT_EQ(parts.left, text == "123.45e7x" ? 1u : 0u) << text;
   }
 }
 

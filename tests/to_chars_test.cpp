@@ -56,7 +56,7 @@ std::uint64_t test_seed() {
 std::optional<Real48> read(std::string_view text) {
   const real48::ParsedReal parsed = real48::parse_real(std::span<const std::uint8_t>(
       reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  if (!parsed.ok || parsed.left != 0) return std::nullopt;
+  if (!parsed.ok() || parsed.left != 0) return std::nullopt;
   return parsed.value;
 }
 

@@ -85,9 +85,21 @@ struct ScannedToken {
 // A 0x1A byte, once reached, is never passed.
 ScannedToken scan_token(ConsoleInput& stream, std::span<std::uint8_t> token);
 
-// Reads one token of at most `Limit` bytes and converts it with `convert`, which returns
-// {ok, value, left}. The numeral must fill the whole token; otherwise the token is malformed,
-// INVALID_NUMERIC_FORMAT is left pending, and the result is a zero value, as it is for no token.
+// Whether a conversion succeeded: the integer reader says so in a member, the real reader in a
+// function of its result.
+template <class Converted>
+constexpr bool conversion_succeeded(const Converted& converted) {
+  if constexpr (requires { converted.ok(); }) {
+    return converted.ok();
+  } else {
+    return converted.ok;
+  }
+}
+
+// Reads one token of at most `Limit` bytes and converts it with `convert`, whose result has a
+// `value`, a `left` and success as conversion_succeeded tells it. The numeral must fill the whole
+// token; otherwise the token is malformed, INVALID_NUMERIC_FORMAT is left pending, and the result
+// is a zero value, as it is for no token.
 template <std::size_t Limit, class Convert>
 auto read_number(ConsoleInput& stream, Convert convert) {
   std::array<std::uint8_t, Limit> buffer;
@@ -95,7 +107,9 @@ auto read_number(ConsoleInput& stream, Convert convert) {
   using Value = decltype(convert(token.text).value);
   if (token.text.empty()) return Value{};
   const auto converted = convert(token.text);
-  if (converted.ok && converted.left == 0 && !token.too_long) return converted.value;
+  if (conversion_succeeded(converted) && converted.left == 0 && !token.too_long) {
+    return converted.value;
+  }
   pending_io_error = INVALID_NUMERIC_FORMAT;
   return Value{};
 }

@@ -30,11 +30,23 @@ struct ParsedInteger {
 // The explicit exponent of a real numeral lies within -63..63.
 inline constexpr std::int32_t MAX_REAL_EXPONENT = 63;
 
+// Why a real numeral was not taken.
+enum class NumeralError : std::uint8_t {
+  none,
+  // No digit or point where one is needed, or an exponent letter without an integer numeral.
+  no_numeral,
+  // The exponent's integer numeral lies outside -63..63, or outside the 32-bit range.
+  exponent_out_of_range,
+  // The digit reader gave up on a run of digits.
+  digits_refused,
+};
+
 // The parts of a real numeral: an optional sign ("+", "-" or a space), then digits with an
 // optional point and fraction, or a point and optional fraction digits, then optionally "E" or "e"
-// and an integer numeral in -63..63. When `ok` is false the other members carry no meaning.
+// and an integer numeral in -63..63. When `error` is exponent_out_of_range or digits_refused, only
+// `left` has a meaning: the numeral has the syntax, and ends there. On no_numeral nothing has.
 struct RealNumeral {
-  bool ok;
+  NumeralError error;
   bool negative;
   // How many digits stand before the point (after the sign byte, if any) and after it; either may
   // be 0, and "." alone is a numeral.
@@ -44,17 +56,21 @@ struct RealNumeral {
   std::int32_t exponent;
   // The bytes at the end of the text after the numeral.
   std::size_t left;
+
+  constexpr bool ok() const noexcept { return error == NumeralError::none; }
 };
 
-// Splits the numeral at the start of the text into its parts. Fails on empty text, on text that
-// starts with no digit or point after the sign, and on an exponent letter not followed by an
-// integer numeral within -63..63.
+// Splits the numeral at the start of the text into its parts. No numeral: empty text, text that
+// starts with no digit or point after the sign, and an exponent letter not followed by an integer
+// numeral. An exponent outside -63..63 fails only the range, and says where the numeral ends.
 [[nodiscard]] inline RealNumeral scan_real_numeral(std::span<const std::uint8_t> text);
 
 // The same, handing each run of digits (the integer digits, then the fraction digits) to
 // `take_digits(text, pos)` as it comes, so that a reader takes the numeral in one pass: it starts
 // at `pos`, must leave `pos` at the first byte that is no digit (is_digit), and returns false to
-// give up, which fails the scan.
+// give up, leaving `pos` anywhere within the run. Giving up fails the scan with digits_refused,
+// unless the text fails the syntax or the exponent's range too; the rest of the digits are only
+// skipped, so that the numeral's end is still known.
 template <class TakeDigits>
 [[nodiscard]] RealNumeral scan_real_numeral(std::span<const std::uint8_t> text,
                                             TakeDigits&& take_digits);
@@ -129,8 +145,21 @@ constexpr ParsedInteger integer_failure() {
   return {false, 0, 0};
 }
 
-constexpr RealNumeral real_failure() {
-  return {false, false, 0, 0, 0, 0};
+constexpr RealNumeral no_real_numeral(std::size_t length) {
+  return {NumeralError::no_numeral, false, 0, 0, 0, length};
+}
+
+// How many bytes an integer numeral takes, also one whose value parse_integer refuses as out of
+// range: a sign, then "$" and hexadecimal digits or decimal digits. 0 when it has no digit.
+constexpr std::size_t integer_numeral_length(std::span<const std::uint8_t> text) {
+  std::size_t pos = 0;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+  const bool hexadecimal = pos < text.size() && text[pos] == '$';
+  if (hexadecimal) ++pos;
+  const std::size_t digits_start = pos;
+  while (pos < text.size() && (hexadecimal ? hex_digit_value(text[pos]) >= 0 : is_digit(text[pos])))
+    ++pos;
+  return pos == digits_start ? 0 : pos;
 }
 
 // The position of the first byte from `pos` on that is no decimal digit, or the end.
@@ -195,34 +224,51 @@ constexpr ParsedInteger parse_integer(std::span<const std::uint8_t> text) {
 template <class TakeDigits>
 RealNumeral scan_real_numeral(std::span<const std::uint8_t> text, TakeDigits&& take_digits) {
   const std::size_t length = text.size();
-  if (length == 0) return detail::real_failure();
+  if (length == 0) return detail::no_real_numeral(length);
 
-  RealNumeral numeral{true, text[0] == '-', 0, 0, 0, 0};
+  RealNumeral numeral{NumeralError::none, text[0] == '-', 0, 0, 0, 0};
   std::size_t pos = is_real_sign(text[0]) ? 1 : 0;
+  bool refused = false;
 
   const std::size_t integer_start = pos;
-  if (!take_digits(text, pos)) return detail::real_failure();
+  if (!take_digits(text, pos)) [[unlikely]] {
+    refused = true;
+    pos = detail::digits_end(text, pos);
+  }
   numeral.integer_digits = pos - integer_start;
 
   if (pos < length && text[pos] == '.') {
     const std::size_t fraction_start = ++pos;
-    if (!take_digits(text, pos)) return detail::real_failure();
+    if (refused || !take_digits(text, pos)) [[unlikely]] {
+      refused = true;
+      pos = detail::digits_end(text, pos);
+    }
     numeral.fraction_digits = pos - fraction_start;
   } else if (numeral.integer_digits == 0) {
     // Neither a digit nor a point: a sign alone, a second sign, the exponent letter first.
-    return detail::real_failure();
+    return detail::no_real_numeral(length);
   }
 
   numeral.left = length - pos;
   if (pos < length && is_exponent_letter(text[pos])) {
-    const ParsedInteger exponent = parse_integer(text.subspan(pos + 1));
-    if (!exponent.ok) return detail::real_failure();
+    const std::span<const std::uint8_t> exponent_text = text.subspan(pos + 1);
+    const ParsedInteger exponent = parse_integer(exponent_text);
+    if (!exponent.ok) {
+      // With digits, parse_integer refuses only a value beyond 32 bits: a range failure too.
+      const std::size_t exponent_length = detail::integer_numeral_length(exponent_text);
+      if (exponent_length == 0) return detail::no_real_numeral(length);
+      numeral.error = NumeralError::exponent_out_of_range;
+      numeral.left = exponent_text.size() - exponent_length;
+      return numeral;
+    }
+    numeral.left = exponent.left;
     if (exponent.value < -MAX_REAL_EXPONENT || exponent.value > MAX_REAL_EXPONENT) {
-      return detail::real_failure();
+      numeral.error = NumeralError::exponent_out_of_range;
+      return numeral;
     }
     numeral.exponent = exponent.value;
-    numeral.left = exponent.left;
   }
+  if (refused) numeral.error = NumeralError::digits_refused;
   return numeral;
 }
 

@@ -21,7 +21,7 @@
 namespace real48 {
 
 // Exactly n; no rounding and no failure.
-constexpr Real48 real_from_integer(std::int32_t n) {
+constexpr Real48 real_from_integer(std::int32_t n) noexcept {
   if (n == 0) return Real48{};
   const bool sign = n < 0;
   const std::uint32_t m = sign ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
@@ -33,7 +33,7 @@ constexpr Real48 real_from_integer(std::int32_t n) {
 // Opposite signs may give one unit in the last place more in magnitude: the smaller operand loses
 // the bits shifted below the guard byte, and is dropped whole from a distance of 41 places on.
 // Overflow beyond the largest value; a difference that cancels below the smallest value is zero.
-constexpr RealResult real_add(Real48 a, Real48 b) {
+constexpr RealResult real_add(Real48 a, Real48 b) noexcept {
   using namespace detail;
   // A zero operand passes the other one through, but a zero never passes through with stray
   // bytes: a pattern read from elsewhere may have exponent 0 and other bytes set.
@@ -65,7 +65,7 @@ constexpr RealResult real_add(Real48 a, Real48 b) {
 
 // a - b: real_add with the sign of b inverted, so it rounds and fails as real_add does. A zero b
 // stays zero with its sign flipped, so real_add passes a through.
-constexpr RealResult real_sub(Real48 a, Real48 b) {
+constexpr RealResult real_sub(Real48 a, Real48 b) noexcept {
   return real_add(a, b.with_sign_flipped());
 }
 
@@ -73,7 +73,7 @@ constexpr RealResult real_sub(Real48 a, Real48 b) {
 // largest value; zero when the nearest value lies below the smallest one. The bits of the product
 // below its top 48 cannot change the rounding: the guard byte's top bit is always among the kept
 // ones, and a halfway case is rounded up whatever lies below it.
-constexpr RealResult real_mul(Real48 a, Real48 b) {
+constexpr RealResult real_mul(Real48 a, Real48 b) noexcept {
   using namespace detail;
   if (a.is_zero() || b.is_zero()) return {Real48{}, false};
 
@@ -85,7 +85,7 @@ constexpr RealResult real_mul(Real48 a, Real48 b) {
 // bit below the 40 kept ones decides, the remainder is not consulted. Overflow beyond the largest
 // value; zero when the nearest value lies below the smallest one. The caller must not divide by
 // zero; a zero divisor reports overflow rather than a made-up quotient.
-constexpr RealResult real_div(Real48 a, Real48 b) {
+constexpr RealResult real_div(Real48 a, Real48 b) noexcept {
   using namespace detail;
   if (b.is_zero()) return {Real48{}, true};
   if (a.is_zero()) return {Real48{}, false};
@@ -97,14 +97,14 @@ constexpr RealResult real_div(Real48 a, Real48 b) {
 
 // 10 x abs(a), the nearest value, halfway cases away from zero, with the sign bit clear whatever
 // the sign of a. Overflow beyond the largest value.
-constexpr RealResult real_times_ten(Real48 a) {
+constexpr RealResult real_times_ten(Real48 a) noexcept {
   if (a.is_zero()) return {Real48{}, false};
   return detail::overflow_checked(false, detail::times_ten_rounded(a.significand(), a.exponent()));
 }
 
 // The integral part toward zero, exact; no rounding and no failure. Below 1 it is zero, also for a
 // negative value.
-constexpr Real48 real_int(Real48 a) {
+constexpr Real48 real_int(Real48 a) noexcept {
   using namespace detail;
   const int e = a.exponent();
   if (e >= Real48::UNIT_EXPONENT) return a;
@@ -115,7 +115,7 @@ constexpr Real48 real_int(Real48 a) {
 
 // The integral part toward zero as a 32-bit integer; never rounds. Accepts exactly the values
 // strictly between -2147483649 and 2147483648; any other value sets `out_of_range`.
-constexpr TruncResult real_trunc(Real48 a) {
+constexpr TruncResult real_trunc(Real48 a) noexcept {
   using namespace detail;
   const int e = a.exponent();
   if (e >= TWO_POW_32_EXPONENT) return {0, true};
@@ -132,14 +132,14 @@ constexpr TruncResult real_trunc(Real48 a) {
 
 // Same value: the sign bits agree and both are zero or all bytes agree. With zero in one form
 // this is the identity of the bytes.
-constexpr bool real_equal(Real48 a, Real48 b) {
+constexpr bool real_equal(Real48 a, Real48 b) noexcept {
   if (a.is_negative() != b.is_negative()) return false;
   return (a.is_zero() && b.is_zero()) || a == b;
 }
 
 // The order that goes with real_equal: the sign bit first, then the magnitude by exponent and
 // fraction, reversed for two negative operands.
-constexpr std::strong_ordering real_compare(Real48 a, Real48 b) {
+constexpr std::strong_ordering real_compare(Real48 a, Real48 b) noexcept {
   if (a.is_negative() != b.is_negative()) {
     return a.is_negative() ? std::strong_ordering::less : std::strong_ordering::greater;
   }

@@ -49,13 +49,13 @@ struct [[nodiscard]] ShortestChars {
   std::size_t length;
   bool round_trips;
 
-  std::string_view view() const { return {chars.data(), length}; }
+  std::string_view view() const noexcept { return {chars.data(), length}; }
 };
 
 // Zero, and every pattern whose exponent byte is 0 (zero with stray bytes or a sign bit), is
 // "0", which reads back as six zero bytes. A negative value is "-" and the numeral of its
 // magnitude: the reader sets the sign after the digits, so both read back alike.
-ShortestChars to_chars(Real48 value);
+ShortestChars to_chars(Real48 value) noexcept;
 
 // The longest exact expansion: the smallest exponent with an odd significand has 167 bits below
 // the point, so "-0." and 167 digits.
@@ -69,10 +69,10 @@ struct [[nodiscard]] ExactChars {
   std::array<char, EXACT_CHARS_CAPACITY> chars;
   std::size_t length;
 
-  std::string_view view() const { return {chars.data(), length}; }
+  std::string_view view() const noexcept { return {chars.data(), length}; }
 };
 
 // Zero and every pattern whose exponent byte is 0 is "0".
-ExactChars to_exact_chars(Real48 value);
+ExactChars to_exact_chars(Real48 value) noexcept;
 
 }  // namespace real48

@@ -29,14 +29,15 @@ struct Real48 {
   constexpr Real48() = default;
 
   // Any six bytes are a value; a pattern with exponent 0 and other bytes set reads as zero.
-  static constexpr Real48 from_bytes(std::array<std::uint8_t, 6> bytes) {
+  static constexpr Real48 from_bytes(std::array<std::uint8_t, 6> bytes) noexcept {
     std::uint64_t bits = 0;
     for (std::size_t i = bytes.size(); i-- > 0;) bits = bits << 8 | bytes[i];
     return Real48(bits);
   }
 
   // Packs a non-zero value: exponent 1 to 255 and a significand with its leading bit set.
-  static constexpr Real48 from_fields(bool negative, int exponent, std::uint64_t significand) {
+  static constexpr Real48 from_fields(bool negative, int exponent,
+                                      std::uint64_t significand) noexcept {
     // An operation knows its sign and exponent before its significand, so they are joined first
     // and the significand is one step from its place. The fields do not overlap; the exclusive or
     // keeps the compiler from regrouping the three parts as one chain of ors.
@@ -45,7 +46,7 @@ struct Real48 {
     return Real48((significand & FRACTION_MASK) << FRACTION_SHIFT ^ sign_and_exponent);
   }
 
-  constexpr std::array<std::uint8_t, 6> bytes() const {
+  constexpr std::array<std::uint8_t, 6> bytes() const noexcept {
     std::array<std::uint8_t, 6> bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       bytes[i] = static_cast<std::uint8_t>(bits_ >> (8 * i));
@@ -53,18 +54,20 @@ struct Real48 {
     return bytes;
   }
 
-  constexpr int exponent() const { return static_cast<int>(bits_ & EXPONENT_MASK); }
-  constexpr std::uint64_t fraction() const { return bits_ >> FRACTION_SHIFT & FRACTION_MASK; }
+  constexpr int exponent() const noexcept { return static_cast<int>(bits_ & EXPONENT_MASK); }
+  constexpr std::uint64_t fraction() const noexcept {
+    return bits_ >> FRACTION_SHIFT & FRACTION_MASK;
+  }
   // M, with the leading 1 in the place of the sign bit; meaningless when the value is zero.
-  constexpr std::uint64_t significand() const { return LEADING_BIT | fraction(); }
-  constexpr bool is_negative() const { return (bits_ & SIGN_BIT) != 0; }
-  constexpr bool is_zero() const { return exponent() == 0; }
+  constexpr std::uint64_t significand() const noexcept { return LEADING_BIT | fraction(); }
+  constexpr bool is_negative() const noexcept { return (bits_ & SIGN_BIT) != 0; }
+  constexpr bool is_zero() const noexcept { return exponent() == 0; }
 
-  constexpr Real48 with_sign_bit() const { return Real48(bits_ | SIGN_BIT); }
-  constexpr Real48 with_sign_flipped() const { return Real48(bits_ ^ SIGN_BIT); }
+  constexpr Real48 with_sign_bit() const noexcept { return Real48(bits_ | SIGN_BIT); }
+  constexpr Real48 with_sign_flipped() const noexcept { return Real48(bits_ ^ SIGN_BIT); }
 
   // Bytewise identity; real_equal and real_compare give the value comparisons.
-  friend constexpr bool operator==(Real48, Real48) = default;
+  friend constexpr bool operator==(Real48, Real48) noexcept = default;
 
  private:
   static constexpr std::uint64_t EXPONENT_MASK = 0xff;
@@ -72,7 +75,7 @@ struct Real48 {
   static constexpr std::uint64_t FRACTION_MASK = LEADING_BIT - 1;
   static constexpr std::uint64_t SIGN_BIT = std::uint64_t{1} << 47;
 
-  constexpr explicit Real48(std::uint64_t bits) : bits_(bits) {}
+  constexpr explicit Real48(std::uint64_t bits) noexcept : bits_(bits) {}
 
   std::uint64_t bits_ = 0;
 };
