@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "real48/real48.h"
 #include "support/real48_classes.h"
 #include "support/real48_reference.h"
+#include "to_chars_common.h"
 
 namespace {
 
@@ -194,6 +196,73 @@ TEST(ToChars, RandomValuesReadBack) {
     unreachable += real48::to_chars(value).round_trips ? 0 : 1;
   }
   EXPECT_LT(unreachable, VALUES / 1000);
+}
+
+// The premise of the search: digits past the fourteenth significant one change nothing that the
+// reader accumulates, they only multiply it by ten, so a numeral reads as its first fourteen
+// significant digits followed by zeros, wherever its point and whatever its exponent. Fourteen is
+// the least such count: past the thirteenth a digit still counts.
+TEST(ToChars, DigitsPastTheFourteenthOnlyMultiplyByTen) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  const auto digits = [&rng](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('0' + rng() % 10);
+    return text;
+  };
+  // Whole numerals of at most 38 digits stay below the largest value.
+  const auto numeral = [&](std::size_t leading_zeros, const std::string& significant,
+                           std::size_t point, int exponent) {
+    const std::string text = std::string(leading_zeros, '0') + significant;
+    const std::size_t at = std::min(point, text.size());
+    return text.substr(0, at) + "." + text.substr(at) + "e" + std::to_string(exponent);
+  };
+  Failures failures;
+  int thirteen_differ = 0;
+  for (int i = 0; i < 20'000; ++i) {
+    const std::size_t key_digits = i % 2 == 0 ? 14 : 13;
+    const std::string key = std::to_string(1 + rng() % 9) + digits(key_digits - 1);
+    const std::size_t tail = 1 + rng() % (38 - key_digits);
+    const std::size_t zeros = rng() % 4;
+    const std::size_t point = rng() % (zeros + key_digits + tail + 1);
+    const int exponent = static_cast<int>(rng() % 41) - 20;
+    const std::string text = numeral(zeros, key + digits(tail), point, exponent);
+    const std::string zeroed = numeral(zeros, key + std::string(tail, '0'), point, exponent);
+    const std::optional<Real48> a = read(text);
+    const std::optional<Real48> b = read(zeroed);
+    if (key_digits == 13) {
+      thirteen_differ += a != b ? 1 : 0;
+      continue;
+    }
+    failures.check(a == b, [&] { return "\"" + text + "\" and \"" + zeroed + "\" read apart"; });
+  }
+  EXPECT_GT(thirteen_differ, 0);
+}
+
+// floor(log10(2^e)) as the search computes it, against exact powers over its whole domain.
+TEST(ToChars, FloorLog10OfPowersOfTwoIsExact) {
+  using real48::to_chars_detail::floor_log10_pow2;
+  using real48::to_chars_detail::FLOOR_LOG10_POW2_DOMAIN;
+  // 2^e lies within [10^k, 10^(k+1)); for e < 0, 2^-e is no power of ten, so its k is
+  // -k(2^-e) - 1.
+  Big two_power(1);
+  Big ten_power(1);
+  int k = 0;
+  for (int e = 0; e <= FLOOR_LOG10_POW2_DOMAIN; ++e) {
+    Big next_ten = ten_power;
+    next_ten.multiply(10);
+    while (compare(next_ten, two_power) <= 0) {
+      ten_power = next_ten;
+      next_ten.multiply(10);
+      ++k;
+    }
+    EXPECT_EQ(floor_log10_pow2(e), k) << e;
+    if (e > 0) {
+      EXPECT_EQ(floor_log10_pow2(-e), -k - 1) << -e;
+    }
+    two_power.multiply(2);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
