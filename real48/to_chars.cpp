@@ -7,7 +7,10 @@
 // when the reader's steps take it onto the value. The search runs those steps backwards:
 //
 //   Step 1. A whole number below 2^40 reads exactly from its own digits: its numeral is written
-//           directly, with an exponent for trailing zeros where that is shorter.
+//           directly, with an exponent for trailing zeros where that is shorter. Most other
+//           values have a shortest numeral of 12 or 13 digits, which the fast path
+//           (to_chars_fast) finds by asking the reader directly; the steps below are the
+//           complete search for the rest.
 //   Step 2. Per scale, from the highest one worth trying down to the lowest that can reach the
 //           value: the values that the final scaling maps onto the value (accumulated_for), an
 //           interval, since every step is monotone.
@@ -38,6 +41,7 @@
 #include "to_chars_common.h"
 #include "to_chars_estimates.h"
 #include "to_chars_exact.h"
+#include "to_chars_fast.h"
 #include "to_chars_inverse.h"
 #include "to_chars_layout.h"
 
@@ -121,6 +125,7 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
 bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   const Binary x = binary_of(value);
   if (whole_number_numeral(x, sign_length, result)) return true;
+  if (fast_numeral(value, sign_length, result)) return true;
   const double x_double = double_of(x);
   // The value lies within [2^k, 2^(k+1)) for k = exponent - bias, so from 10^(p+1) on and below
   // 10^(p+3): floor(log10(2^k)) = p + 1 is exact, and 2^(k+1) adds at most one decimal place.
@@ -180,6 +185,14 @@ Uint128 distance(Real48 a, Real48 b) {
 }
 
 }  // namespace
+
+bool to_chars_detail::needs_complete_search(Real48 value) {
+  if (value.is_zero()) return false;
+  const Real48 magnitude = Real48::from_fields(false, value.exponent(), value.significand());
+  Numeral numeral{};
+  return !whole_number_numeral(binary_of(magnitude), 0, numeral) &&
+         !fast_numeral(magnitude, 0, numeral);
+}
 
 ShortestChars to_chars(Real48 value) noexcept {
   // Zero-filled, so a NUL follows whatever text is written.

@@ -5,26 +5,6 @@
 
 namespace real48::to_chars_detail {
 
-Layout layout_of(int n, int s) {
-  Layout best{NO_LAYOUT, 0};
-  const auto consider = [&best, n, s](int f) {
-    const int e = s + f;
-    if (e < -MAX_EXPLICIT_EXPONENT || e > MAX_EXPLICIT_EXPONENT) return;
-    const int digits_and_point = f == 0 ? n : f < n ? n + 1 : 1 + f;
-    const int length = digits_and_point + exponent_length(e);
-    if (length < best.length || (length == best.length && e == 0)) best = {length, f};
-  };
-  consider(0);
-  if (s < 0) {
-    // Either the point makes the whole scale, or (below 10^-63) part of it.
-    if (-s <= MAX_FRACTION_DIGITS) consider(-s);
-    if (s < -MAX_EXPLICIT_EXPONENT) {
-      for (int f = -MAX_EXPLICIT_EXPONENT - s; f <= MAX_FRACTION_DIGITS; ++f) consider(f);
-    }
-  }
-  return best;
-}
-
 int length_bound(int p, int s, int sign_length) {
   return sign_length + layout_of(std::max(1, p - s + 1), s).length;
 }

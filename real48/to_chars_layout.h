@@ -27,7 +27,25 @@ constexpr int NO_LAYOUT = 1000;
 
 // The shortest layout; of equal ones that without an exponent. The reader reads all of them
 // alike: the digits feed one value and only the scale E - F counts.
-Layout layout_of(int n, int s);
+constexpr Layout layout_of(int n, int s) {
+  Layout best{NO_LAYOUT, 0};
+  const auto consider = [&best, n, s](int f) {
+    const int e = s + f;
+    if (e < -MAX_EXPLICIT_EXPONENT || e > MAX_EXPLICIT_EXPONENT) return;
+    const int digits_and_point = f == 0 ? n : f < n ? n + 1 : 1 + f;
+    const int length = digits_and_point + exponent_length(e);
+    if (length < best.length || (length == best.length && e == 0)) best = {length, f};
+  };
+  consider(0);
+  if (s < 0) {
+    // Either the point makes the whole scale, or (below 10^-63) part of it.
+    if (-s <= MAX_FRACTION_DIGITS) consider(-s);
+    if (s < -MAX_EXPLICIT_EXPONENT) {
+      for (int f = -MAX_EXPLICIT_EXPONENT - s; f <= MAX_FRACTION_DIGITS; ++f) consider(f);
+    }
+  }
+  return best;
+}
 
 // A lower bound of the length of any numeral at this scale: n is at least p - s + 1 when the
 // value is at least 10^p.
