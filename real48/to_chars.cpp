@@ -195,22 +195,23 @@ bool to_chars_detail::needs_complete_search(Real48 value) {
 }
 
 ShortestChars to_chars(Real48 value) noexcept {
-  // Zero-filled, so a NUL follows whatever text is written.
-  ShortestChars result{};
+  ShortestChars result;
+  const auto finish = [&result](std::size_t length, bool round_trips) {
+    result.chars[length] = '\0';
+    result.length = length;
+    result.round_trips = round_trips;
+    return result;
+  };
   if (value.is_zero()) {
     result.chars[0] = '0';
-    result.length = 1;
-    result.round_trips = true;
-    return result;
+    return finish(1, true);
   }
   const bool negative = value.is_negative();
   const Real48 magnitude = Real48::from_fields(false, value.exponent(), value.significand());
   const int sign_length = negative ? 1 : 0;
   Numeral numeral{};
   if (shortest_numeral(magnitude, sign_length, numeral)) {
-    result.length = write_numeral(numeral, negative, result.chars.data());
-    result.round_trips = true;
-    return result;
+    return finish(write_numeral(numeral, negative, result.chars.data()), true);
   }
   // Step 7. The nearest values first, outward on both sides; of two equally near the smaller.
   Real48 below = magnitude;
@@ -226,18 +227,14 @@ ShortestChars to_chars(Real48 value) noexcept {
     const Real48 candidate = take_down ? down : up;
     (take_down ? below : above) = candidate;
     if (shortest_numeral(candidate, sign_length, numeral)) {
-      result.length = write_numeral(numeral, negative, result.chars.data());
-      result.round_trips = false;
-      return result;
+      return finish(write_numeral(numeral, negative, result.chars.data()), false);
     }
   }
   // Not reached: every whole number up to 2^40 reads back from its own digits, and the walk
   // meets one on either side.
   assert(false && "no value has a numeral");
   result.chars[0] = '0';
-  result.length = 1;
-  result.round_trips = false;
-  return result;
+  return finish(1, false);
 }
 
 }  // namespace real48

@@ -17,15 +17,28 @@ using detail::Magnitude;
 // last digit is below 2^40 and exact.
 constexpr int FAST_DIGITS = 13;
 
-// 1 + 2^-51: the room one rounded operation on doubles leaves, in any rounding mode.
-constexpr double ONE_OPERATION = 0x1p-51;
+// The room that the roundings of two double operations leave, in any rounding mode, with some to
+// spare: each errs by less than 2^-52 relative.
+constexpr double ROUNDINGS = 0x1p-49;
 
-// ceil(r) for 0 <= r < 2^62, where r is exact; through the signed conversions, which are one
-// instruction each where the unsigned ones are not.
-std::uint64_t ceil_of(double r) {
+// ceil(r) for an r from 0 to 2^62 known within ROUNDINGS of itself; false when an integer lies
+// that near, so that the ceiling of the exact value is not sure. Through the signed conversions,
+// one instruction each where the unsigned ones are not.
+bool sure_ceil(double r, std::uint64_t& ceiling) {
   const auto floor = static_cast<std::int64_t>(r);
-  return static_cast<std::uint64_t>(floor + (static_cast<double>(floor) < r ? 1 : 0));
+  const double below = r - static_cast<double>(floor);
+  const double room = r * ROUNDINGS;
+  if (below <= room || 1 - below <= room) return false;
+  ceiling = static_cast<std::uint64_t>(floor + 1);
+  return true;
 }
+
+// 1 / 10^k for the reader's powers, so that a range is two products, not two divisions.
+constexpr std::array<double, MAX_POW10 + 1> READER_RECIPROCALS = [] {
+  std::array<double, MAX_POW10 + 1> reciprocals{};
+  for (std::size_t k = 0; k < reciprocals.size(); ++k) reciprocals[k] = 1 / READER_POWERS[k];
+  return reciprocals;
+}();
 
 // The values from `low_end` up to, not including, `high_end` whose scaling as read at s lands on
 // a value: the scaling is one real_mul or real_div by the reader's power P, which rounds the exact
@@ -33,8 +46,9 @@ std::uint64_t ceil_of(double r) {
 // exactly when the exact result lies from half a unit below y (a quarter of one when y is a power
 // of two) up to, not including, half a unit above. So the operand lies within
 // [(y - below) / P, (y + above) / P) for a multiplication, and the same times P for a division.
-// Each end is one rounded double operation away from exact doubles (y with half a unit has 42
-// bits, P 40), which the callers allow for.
+// Each end is at most two rounded double operations away from exact doubles (y with half a unit
+// has 42 bits, P 40; a product with P's rounded reciprocal for a division), which the callers
+// allow for.
 struct Ends {
   double low_end;
   double high_end;
@@ -45,9 +59,9 @@ Ends operands_onto(double y, std::uint64_t significand, int q, int k) {
   const double below = significand == Real48::LEADING_BIT ? half / 2 : half;
   Ends ends{y - below, y + half};
   if (k > 0) {
-    const double p = READER_POWERS[static_cast<std::size_t>(k)];
-    ends.low_end /= p;
-    ends.high_end /= p;
+    const double reciprocal = READER_RECIPROCALS[static_cast<std::size_t>(k)];
+    ends.low_end *= reciprocal;
+    ends.high_end *= reciprocal;
   } else if (k < 0) {
     const double p = READER_POWERS[static_cast<std::size_t>(-k)];
     ends.low_end *= p;
@@ -56,13 +70,12 @@ Ends operands_onto(double y, std::uint64_t significand, int q, int k) {
   return ends;
 }
 
-// The least multiple of 2^-u at or above r, where the rounding of r cannot move it.
+// The least multiple of 2^u at or above r, where the rounding of r cannot move it.
 bool sure_ceiling(double r, int u, double& multiple) {
   const double unit = power_of_two(u);
-  const std::uint64_t a = ceil_of(r * (1 - ONE_OPERATION) / unit);
-  const std::uint64_t b = ceil_of(r * (1 + ONE_OPERATION) / unit);
-  if (a != b) return false;
-  multiple = static_cast<double>(a) * unit;
+  std::uint64_t units = 0;
+  if (!sure_ceil(r / unit, units)) return false;
+  multiple = static_cast<double>(static_cast<std::int64_t>(units)) * unit;
   return true;
 }
 
@@ -103,13 +116,11 @@ bool accumulated_range(Binary x, int s, std::uint64_t& lo, std::uint64_t& hi) {
   }
   constexpr double WIDE = 0x1p62;
   if (!(ends.high_end < WIDE)) return false;
-  const std::uint64_t lo_a = ceil_of(ends.low_end * (1 - ONE_OPERATION));
-  const std::uint64_t lo_b = ceil_of(ends.low_end * (1 + ONE_OPERATION));
-  const std::uint64_t hi_a = ceil_of(ends.high_end * (1 - ONE_OPERATION));
-  const std::uint64_t hi_b = ceil_of(ends.high_end * (1 + ONE_OPERATION));
-  if (lo_a != lo_b || hi_a != hi_b || hi_a == 0) return false;
-  lo = lo_a;
-  hi = hi_a - 1;
+  std::uint64_t lo_ceiling = 0;
+  std::uint64_t hi_ceiling = 0;
+  if (!sure_ceil(ends.low_end, lo_ceiling) || !sure_ceil(ends.high_end, hi_ceiling)) return false;
+  lo = lo_ceiling;
+  hi = hi_ceiling - 1;
   return true;
 }
 
