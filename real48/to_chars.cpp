@@ -200,18 +200,19 @@ ShortestChars to_chars(Real48 value) noexcept {
     result.chars[length] = '\0';
     result.length = length;
     result.round_trips = round_trips;
-    return result;
   };
   if (value.is_zero()) {
     result.chars[0] = '0';
-    return finish(1, true);
+    finish(1, true);
+    return result;
   }
   const bool negative = value.is_negative();
   const Real48 magnitude = Real48::from_fields(false, value.exponent(), value.significand());
   const int sign_length = negative ? 1 : 0;
   Numeral numeral{};
   if (shortest_numeral(magnitude, sign_length, numeral)) {
-    return finish(write_numeral(numeral, negative, result.chars.data()), true);
+    finish(write_numeral(numeral, negative, result.chars.data()), true);
+    return result;
   }
   // Step 7. The nearest values first, outward on both sides; of two equally near the smaller.
   Real48 below = magnitude;
@@ -227,14 +228,16 @@ ShortestChars to_chars(Real48 value) noexcept {
     const Real48 candidate = take_down ? down : up;
     (take_down ? below : above) = candidate;
     if (shortest_numeral(candidate, sign_length, numeral)) {
-      return finish(write_numeral(numeral, negative, result.chars.data()), false);
+      finish(write_numeral(numeral, negative, result.chars.data()), false);
+      return result;
     }
   }
   // Not reached: every whole number up to 2^40 reads back from its own digits, and the walk
   // meets one on either side.
   assert(false && "no value has a numeral");
   result.chars[0] = '0';
-  return finish(1, false);
+  finish(1, false);
+  return result;
 }
 
 }  // namespace real48

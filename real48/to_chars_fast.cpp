@@ -159,7 +159,8 @@ enum class Shape { FOUND, NONE, UNSURE };
 // Below 2^40 a key is its own accumulated value, so the digits that read back are the range
 // itself, and the nearest of them is the nearest digits moved into it. From 2^40 on, a key of 13
 // digits accumulates to ten times its exact prefix, rounded, with the last digit added and rounded
-// again: within 1.5 units of itself, but not always growing from one prefix to the next. There
+// again: within a unit of itself (half a unit for each rounding; the ten-fold prefix is at most
+// the value, so its unit is no larger), but not always growing from one prefix to the next. There
 // the keys within that reach of the range are tried in the order of their distance from the
 // value, of two equally far the smaller first, and the first in range is the one; when none is,
 // the shape has no numeral.
@@ -186,7 +187,8 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
   const int bits = static_cast<int>(std::bit_width(hi));
   const std::uint64_t unit =
       std::uint64_t{1} << (bits > Real48::SIGNIFICAND_BITS ? bits - Real48::SIGNIFICAND_BITS : 0);
-  const std::uint64_t reach = unit + unit / 2 + 1;
+  // A unit of the range's top, and one more for the whole numbers at its ends.
+  const std::uint64_t reach = unit + 1;
   const std::uint64_t from = lo > first + reach ? lo - reach : first;
   const std::uint64_t to = hi + reach < last ? hi + reach : last;
   if (from > to) return Shape::NONE;

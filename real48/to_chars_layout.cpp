@@ -28,13 +28,13 @@ char* write_digits(char* out, Uint128 digits, int n) {
   constexpr int CHUNK_DIGITS = 19;
   constexpr std::uint64_t CHUNK = 10'000'000'000'000'000'000u;  // 10^19
   int i = n;
-  while (digits > UINT64_MAX || i > CHUNK_DIGITS) {
-    auto low = static_cast<std::uint64_t>(digits % CHUNK);
-    digits /= CHUNK;
-    for (int k = 0; k < CHUNK_DIGITS && i > 0; ++k, low /= 10) {
-      out[--i] = static_cast<char>('0' + low % 10);
+  while (i > CHUNK_DIGITS || digits > UINT64_MAX) [[unlikely]] {
+      auto low = static_cast<std::uint64_t>(digits % CHUNK);
+      digits /= CHUNK;
+      for (int k = 0; k < CHUNK_DIGITS && i > 0; ++k, low /= 10) {
+        out[--i] = static_cast<char>('0' + low % 10);
+      }
     }
-  }
   auto rest = static_cast<std::uint64_t>(digits);
   for (; i >= 2; rest /= 100) {
     const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
@@ -52,10 +52,10 @@ std::size_t write_numeral(const Numeral& numeral, bool negative, char* out) {
   const int f = layout.fraction_digits;
   const int n = numeral.n;
   char digits[MAX_DIGITS + 1];
-  write_digits(digits, numeral.digits, n);
   if (f == 0) {
-    at = std::copy(digits, digits + n, at);
+    at = write_digits(at, numeral.digits, n);
   } else if (f < n) {
+    write_digits(digits, numeral.digits, n);
     at = std::copy(digits, digits + (n - f), at);
     *at++ = '.';
     at = std::copy(digits + (n - f), digits + n, at);
@@ -64,7 +64,7 @@ std::size_t write_numeral(const Numeral& numeral, bool negative, char* out) {
     *at++ = '0';
     *at++ = '.';
     at = std::fill_n(at, f - n, '0');
-    at = std::copy(digits, digits + n, at);
+    at = write_digits(at, numeral.digits, n);
   }
   const int e = numeral.scale + f;
   if (e != 0) {
