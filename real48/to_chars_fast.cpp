@@ -13,20 +13,24 @@ namespace {
 
 using detail::Magnitude;
 
-// The fast path asks for numerals of up to 13 digits: keys without a tail, whose prefix before the
-// last digit is below 2^40 and exact.
-constexpr int FAST_DIGITS = 13;
+// The fast path asks for numerals of up to 14 digits: keys without a tail.
+constexpr int FAST_DIGITS = 14;
 
 // The room that the roundings of two double operations leave, in any rounding mode, with some to
 // spare: each errs by less than 2^-52 relative.
 constexpr double ROUNDINGS = 0x1p-49;
 
-// ceil(r) for an r from 0 to 2^62 known within ROUNDINGS of itself; false when an integer lies
-// that near, so that the ceiling of the exact value is not sure. Through the signed conversions,
+// ceil(r) for an r from 0 to 2^62 known within ROUNDINGS of itself, or exactly; false when an
+// integer lies that near an r not known exactly, so that the ceiling of the exact value is not
+// sure. Through the signed conversions,
 // one instruction each where the unsigned ones are not.
-bool sure_ceil(double r, std::uint64_t& ceiling) {
+bool sure_ceil(double r, std::uint64_t& ceiling, bool exact = false) {
   const auto floor = static_cast<std::int64_t>(r);
   const double below = r - static_cast<double>(floor);
+  if (exact) {
+    ceiling = static_cast<std::uint64_t>(floor + (below > 0 ? 1 : 0));
+    return true;
+  }
   const double room = r * ROUNDINGS;
   if (below <= room || 1 - below <= room) return false;
   ceiling = static_cast<std::uint64_t>(floor + 1);
@@ -118,7 +122,11 @@ bool accumulated_range(Binary x, int s, std::uint64_t& lo, std::uint64_t& hi) {
   if (!(ends.high_end < WIDE)) return false;
   std::uint64_t lo_ceiling = 0;
   std::uint64_t hi_ceiling = 0;
-  if (!sure_ceil(ends.low_end, lo_ceiling) || !sure_ceil(ends.high_end, hi_ceiling)) return false;
+  // At scale 0 the reader does not scale, and the ends are the exact value and half units.
+  const bool exact = s == 0;
+  if (!sure_ceil(ends.low_end, lo_ceiling, exact) || !sure_ceil(ends.high_end, hi_ceiling, exact)) {
+    return false;
+  }
   lo = lo_ceiling;
   hi = hi_ceiling - 1;
   return true;
@@ -133,15 +141,16 @@ std::uint64_t rounded_to_significand(std::uint64_t v) {
   return (v + half) >> excess << excess;
 }
 
-// A key of at most 13 digits as the reader accumulates it, in integers: below 2^40 the key
-// itself; above, ten times its exact prefix rounded, then the last digit added and rounded. The
-// digit is a whole number and the ten-fold prefix's unit at most 16, so the guard byte of the
-// addition holds the digit whole, and a carry into the next power of two drops only a zero bit:
-// both steps are plain roundings of the exact integer. The model (reading.h) gives the same,
+// A key of at most 14 digits as the reader accumulates it, in integers: below 2^40 the key
+// itself; above, ten times its prefix's accumulated value rounded, then the last digit added and
+// rounded. The values stay below 10^14 < 2^47, so a unit is at most 2^7: the guard byte of the
+// addition holds the digit whole, ten times a value is exact before its rounding (1.25 times the
+// working value drops only a zero bit), and a carry into the next power of two drops only a zero
+// bit: each step is a plain rounding of the exact integer. The model (reading.h) gives the same,
 // which the debug build checks.
 std::uint64_t accumulated_whole(std::uint64_t key) {
   if (key < EXACT_LIMIT) return key;
-  const std::uint64_t tens = rounded_to_significand(key / 10 * 10);
+  const std::uint64_t tens = rounded_to_significand(accumulated_whole(key / 10) * 10);
   const std::uint64_t a = rounded_to_significand(tens + key % 10);
 #ifndef NDEBUG
   const Magnitude model = detail::accumulated_key(key);
@@ -151,6 +160,82 @@ std::uint64_t accumulated_whole(std::uint64_t key) {
 }
 
 enum class Shape { FOUND, NONE, UNSURE };
+
+// Whether the key a lies nearer to x / 10^s than the key b, or as near and is the smaller: by the
+// side of their midpoint, as 2x against (a + b) x 10^s.
+bool nearer_key(std::uint64_t a, std::uint64_t b, int s, Binary x) {
+  const int side = side_of(Uint128{a} + b, s, {x.m, x.q + 1});
+  return a < b ? side >= 0 : side < 0;
+}
+
+// The nearest key of 14 digits whose accumulated value lies within [lo, hi]. The keys of one
+// 13-digit prefix share ten times its accumulated value, rounded, and differ only in the digit
+// added to it, so their values grow with the digit, and those in range are a run of digits whose
+// key nearest the value is found at once; prefixes are tried outward from the nearest key's until
+// none further out can hold a key as near. A key's value lies within 2.25 units of itself (the
+// prefix's unit of error grows tenfold, to 1.25 units of the key, and the step adds one), so only
+// the prefixes within 3 units of the range are tried.
+Shape nearest_of_fourteen(Binary x, int s, std::uint64_t lo, std::uint64_t hi,
+                          std::uint64_t& digits) {
+  constexpr std::uint64_t FIRST = 10'000'000'000'000;
+  constexpr std::uint64_t LAST = 99'999'999'999'999;
+  const int bits = static_cast<int>(std::bit_width(hi));
+  const std::uint64_t unit =
+      std::uint64_t{1} << (bits > Real48::SIGNIFICAND_BITS ? bits - Real48::SIGNIFICAND_BITS : 0);
+  const std::uint64_t reach = 3 * unit + 1;
+  const std::uint64_t from = lo > FIRST + reach ? lo - reach : FIRST;
+  const std::uint64_t to = hi + reach < LAST ? hi + reach : LAST;
+  if (from > to) return Shape::NONE;
+  const Uint128 nearest_wide = nearest_digits(x, s);
+  if (nearest_wide < FIRST || nearest_wide > LAST) return Shape::UNSURE;
+  const auto nearest = static_cast<std::uint64_t>(nearest_wide);
+  // The key of the prefix nearest to the value among those in range.
+  const auto best_of_prefix = [&](std::uint64_t prefix, std::uint64_t& key) {
+    const std::uint64_t tens = rounded_to_significand(accumulated_whole(prefix) * 10);
+    int first_digit = -1;
+    int last_digit = -1;
+    for (int d = 0; d <= 9; ++d) {
+      const std::uint64_t a = rounded_to_significand(tens + static_cast<std::uint64_t>(d));
+      if (a < lo || a > hi) continue;
+      if (first_digit < 0) first_digit = d;
+      last_digit = d;
+    }
+    if (first_digit < 0) return false;
+    const std::uint64_t low = prefix * 10 + static_cast<std::uint64_t>(first_digit);
+    const std::uint64_t high = prefix * 10 + static_cast<std::uint64_t>(last_digit);
+    key = nearest < low ? low : nearest > high ? high : nearest;
+    return true;
+  };
+  constexpr std::uint64_t MOST_PREFIXES = 40;
+  const std::uint64_t middle = nearest / 10;
+  bool found = false;
+  std::uint64_t best = 0;
+  std::uint64_t tried = 0;
+  for (std::uint64_t j = 0;; ++j) {
+    // The keys of the prefixes j away lie at least 10 (j - 1) + 1 from the nearest key, and a
+    // key two further than the best found is farther from the value whatever its fraction.
+    const std::uint64_t least_distance = j == 0 ? 0 : 10 * (j - 1) + 1;
+    const std::uint64_t best_distance =
+        found ? (best > nearest ? best - nearest : nearest - best) : 0;
+    if (found && least_distance >= best_distance + 2) break;
+    const bool below_open = middle >= j && (middle - j) * 10 + 9 >= from;
+    const bool above_open = (middle + j) * 10 <= to;
+    if (!below_open && !above_open) break;
+    for (const bool below : {true, false}) {
+      if (j == 0 && !below) continue;
+      if (below ? !below_open : !above_open) continue;
+      const std::uint64_t prefix = below ? middle - j : middle + j;
+      if (++tried > MOST_PREFIXES) return Shape::UNSURE;
+      std::uint64_t key = 0;
+      if (!best_of_prefix(prefix, key)) continue;
+      if (!found || (key != best && nearer_key(key, best, s, x))) best = key;
+      found = true;
+    }
+  }
+  if (!found) return Shape::NONE;
+  digits = best;
+  return Shape::FOUND;
+}
 
 // The numeral of n digits at scale s that reads back to the value and lies nearest to it, of two
 // equally near the smaller: its digits d are those whose accumulated value lies within the range
@@ -183,6 +268,7 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
     digits = nearest < from ? from : nearest > to ? to : static_cast<std::uint64_t>(nearest);
     return Shape::FOUND;
   }
+  if (n == FAST_DIGITS) return nearest_of_fourteen(x, s, lo, hi, digits);
   if (n > FAST_DIGITS) return Shape::UNSURE;
   const int bits = static_cast<int>(std::bit_width(hi));
   const std::uint64_t unit =
@@ -236,17 +322,19 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
   return Shape::NONE;
 }
 
-// For each decimal exponent k of a value, the digit counts 1 to 13 in the order of their numerals'
+// For each decimal exponent k of a value, the digit counts 1 to 14 in the order of their numerals'
 // lengths (a numeral of n digits has scale k - n + 1), whether a count shares its length with
-// another, and whether every numeral of 14 digits or more is longer than all of them: only then is
-// the first shape with a numeral sure to be the shortest. Indexed from the least decimal exponent
-// of a value, -39.
+// another, and the shortest length of the numerals of 15 digits or more: the first shape with a
+// numeral holds the shortest when it is shorter than those. Indexed from the least decimal
+// exponent of a value, -39.
 constexpr int LEAST_DECIMAL_EXPONENT = -39;
+constexpr int CAPACITY = static_cast<int>(SHORTEST_CHARS_CAPACITY);
 
 struct ShapeOrder {
   std::array<int, FAST_DIGITS> digits;
   std::array<bool, FAST_DIGITS + 1> shares_length;  // by digit count
   std::array<int, FAST_DIGITS + 1> length;          // by digit count
+  int tail_length;                                  // the shortest of the numerals of more digits
   bool fits;
 };
 
@@ -255,17 +343,15 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
   for (int k = LEAST_DECIMAL_EXPONENT; k <= MAX_SCALE; ++k) {
     ShapeOrder& order = orders[static_cast<std::size_t>(k - LEAST_DECIMAL_EXPONENT)];
     order.fits = k - FAST_DIGITS + 1 >= MIN_SCALE;
-    int longest = 0;
     for (int n = 1; n <= FAST_DIGITS; ++n) {
       const int s = k - n + 1;
       order.length[static_cast<std::size_t>(n)] =
           s >= MIN_SCALE && s <= MAX_SCALE ? layout_of(n, s).length : NO_LAYOUT;
-      longest = std::max(longest, order.length[static_cast<std::size_t>(n)]);
       order.digits[static_cast<std::size_t>(n - 1)] = n;
     }
-    order.fits = order.fits && longest <= MAX_FRACTION_DIGITS;
+    order.tail_length = NO_LAYOUT;
     for (int n = FAST_DIGITS + 1; n <= MAX_DIGITS && k - n + 1 >= MIN_SCALE; ++n) {
-      order.fits = order.fits && layout_of(n, k - n + 1).length > longest;
+      order.tail_length = std::min(order.tail_length, layout_of(n, k - n + 1).length);
     }
     // Insertion sort by length, stable, so equal lengths keep the fewer digits first.
     for (std::size_t i = 1; i < order.digits.size(); ++i) {
@@ -327,6 +413,8 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
     const int length = order.length[static_cast<std::size_t>(n)];
     if (found && length > result.length - sign_length) break;
     if (n < fewest) continue;
+    // A numeral of more digits could be as short, or the token could not hold this one.
+    if (length >= order.tail_length || sign_length + length > CAPACITY) return false;
     const int s = k - n + 1;
     std::uint64_t digits = 0;
     const Shape shape = nearest_of_shape(x, n, s, digits);
