@@ -8,9 +8,9 @@
 //
 //   Step 1. A whole number below 2^40 reads exactly from its own digits: its numeral is written
 //           directly, with an exponent for trailing zeros where that is shorter. Most other
-//           values have a shortest numeral of 12 or 13 digits, which the fast path
-//           (to_chars_fast) finds by asking the reader directly; the steps below are the
-//           complete search for the rest.
+//           values have a shortest numeral of at most 14 digits, which the fast path
+//           (to_chars_fast) finds from the ranges that the final scaling takes onto the value;
+//           the steps below are the complete search for the rest.
 //   Step 2. Per scale, from the highest one worth trying down to the lowest that can reach the
 //           value: the values that the final scaling maps onto the value (accumulated_for), an
 //           interval, since every step is monotone.

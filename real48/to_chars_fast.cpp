@@ -190,20 +190,22 @@ Shape nearest_of_fourteen(Binary x, int s, std::uint64_t lo, std::uint64_t hi,
   if (nearest_wide < FIRST || nearest_wide > LAST) return Shape::UNSURE;
   const auto nearest = static_cast<std::uint64_t>(nearest_wide);
   // The key of the prefix nearest to the value among those in range.
+  // Ten times a 13-digit prefix's value is at least 10^13 > 2^43, so its unit is 16 or more and
+  // a digit added to it stays below the next power of two: the sum rounds to the ten-fold value
+  // for a digit below half a unit, and to one unit more from there (only for a unit of 16, from
+  // the digit 8 on).
   const auto best_of_prefix = [&](std::uint64_t prefix, std::uint64_t& key) {
     const std::uint64_t tens = rounded_to_significand(accumulated_whole(prefix) * 10);
-    int first_digit = -1;
-    int last_digit = -1;
-    for (int d = 0; d <= 9; ++d) {
-      const std::uint64_t a = rounded_to_significand(tens + static_cast<std::uint64_t>(d));
-      if (a < lo || a > hi) continue;
-      if (first_digit < 0) first_digit = d;
-      last_digit = d;
-    }
-    if (first_digit < 0) return false;
-    const std::uint64_t low = prefix * 10 + static_cast<std::uint64_t>(first_digit);
-    const std::uint64_t high = prefix * 10 + static_cast<std::uint64_t>(last_digit);
+    const std::uint64_t tens_unit = std::uint64_t{1}
+                                    << (std::bit_width(tens) - Real48::SIGNIFICAND_BITS);
+    const std::uint64_t rounds_up_from = tens_unit / 2 < 10 ? tens_unit / 2 : 10;
+    const bool low_in = tens >= lo && tens <= hi;
+    const bool high_in = rounds_up_from < 10 && tens + tens_unit >= lo && tens + tens_unit <= hi;
+    if (!low_in && !high_in) return false;
+    const std::uint64_t low = prefix * 10 + (low_in ? 0 : rounds_up_from);
+    const std::uint64_t high = prefix * 10 + (high_in ? 9 : rounds_up_from - 1);
     key = nearest < low ? low : nearest > high ? high : nearest;
+    assert(accumulated_whole(key) >= lo && accumulated_whole(key) <= hi);
     return true;
   };
   constexpr std::uint64_t MOST_PREFIXES = 40;
