@@ -50,8 +50,6 @@ namespace {
 
 using namespace to_chars_detail;
 
-constexpr int CAPACITY = static_cast<int>(SHORTEST_CHARS_CAPACITY);
-
 // Step 1. A whole number below 2^40 reads exactly from its digits, and at a scale s > 0 a
 // numeral of digits N reads as N x 10^s exactly (10^s and the product fit the significand) or
 // lands at 2^40 or above; below the point the digits are at least as many as the number's. So its

@@ -33,8 +33,10 @@ using detail::Uint128;
 // The scales a numeral can have: the explicit exponent less the count of fraction digits.
 constexpr int MAX_SCALE = MAX_POW10;
 constexpr int MAX_EXPLICIT_EXPONENT = numerals::MAX_REAL_EXPONENT;
+// The longest numeral, in the reader's syntax and with the sign, that the search may choose.
+constexpr int CAPACITY = static_cast<int>(SHORTEST_CHARS_CAPACITY);
 // The most fraction digits a numeral of the reader's limit holds: all of it but the point.
-constexpr int MAX_FRACTION_DIGITS = static_cast<int>(SHORTEST_CHARS_CAPACITY) - 1;
+constexpr int MAX_FRACTION_DIGITS = CAPACITY - 1;
 
 // Digits past the fourteenth never change what the reader accumulates: from there on ten times
 // the value is at least 10^14 > 2^46, where a digit lies 41 places or more below it and the

@@ -22,8 +22,7 @@ constexpr double ROUNDINGS = 0x1p-49;
 
 // ceil(r) for an r from 0 to 2^62 known within ROUNDINGS of itself, or exactly; false when an
 // integer lies that near an r not known exactly, so that the ceiling of the exact value is not
-// sure. Through the signed conversions,
-// one instruction each where the unsigned ones are not.
+// sure. Through the signed conversions, one instruction each where the unsigned ones are not.
 bool sure_ceil(double r, std::uint64_t& ceiling, bool exact = false) {
   const auto floor = static_cast<std::int64_t>(r);
   const double below = r - static_cast<double>(floor);
@@ -189,11 +188,10 @@ Shape nearest_of_fourteen(Binary x, int s, std::uint64_t lo, std::uint64_t hi,
   const Uint128 nearest_wide = nearest_digits(x, s);
   if (nearest_wide < FIRST || nearest_wide > LAST) return Shape::UNSURE;
   const auto nearest = static_cast<std::uint64_t>(nearest_wide);
-  // The key of the prefix nearest to the value among those in range.
-  // Ten times a 13-digit prefix's value is at least 10^13 > 2^43, so its unit is 16 or more and
-  // a digit added to it stays below the next power of two: the sum rounds to the ten-fold value
-  // for a digit below half a unit, and to one unit more from there (only for a unit of 16, from
-  // the digit 8 on).
+  // The key of the prefix nearest to the value among those in range. Ten times a 13-digit
+  // prefix's value is at least 10^13 > 2^43, so its unit is 16 or more and a digit added to it
+  // stays below the next power of two: the sum rounds to the ten-fold value for a digit below
+  // half a unit, and to one unit more from there (only for a unit of 16, from the digit 8 on).
   const auto best_of_prefix = [&](std::uint64_t prefix, std::uint64_t& key) {
     const std::uint64_t tens = rounded_to_significand(accumulated_whole(prefix) * 10);
     const std::uint64_t tens_unit = std::uint64_t{1}
@@ -330,7 +328,6 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
 // numeral holds the shortest when it is shorter than those. Indexed from the least decimal
 // exponent of a value, -39.
 constexpr int LEAST_DECIMAL_EXPONENT = -39;
-constexpr int CAPACITY = static_cast<int>(SHORTEST_CHARS_CAPACITY);
 
 struct ShapeOrder {
   std::array<int, FAST_DIGITS> digits;
