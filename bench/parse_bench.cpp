@@ -1,17 +1,26 @@
 // Reading numbers: parse_real beside strtod and fast_float::from_chars, parse_integer beside
 // std::from_chars and strtol, all on one corpus made from a fixed seed.
 //
-// The corpus holds integers of 1 to 10 digits, reals with 1 to 20 significant digits with and
-// without a fraction and an exponent, and a few long numerals of 21 to 38 significant digits.
-// Every token is measured in its class (by significant digits: short up to 8, medium 9 to 15,
-// long 16 to 20, extra-long beyond; any token with an exponent in the exponent class) and in the
-// whole corpus, so that no class hides behind the mix. Every value stays well inside the range
-// of the six-byte real, and before anything is timed each parser must accept each of its tokens
-// whole, and the values must agree.
+// The real classes go by significant digits: short up to 8, medium 9 to 12 (whose digits stay
+// below 2^40 whatever they are, so the six-byte real holds them exactly), long 13 to 20, and
+// extra-long 21 to 38; the short and medium ones each with and without a point, since where the
+// point stands (and whether leading zeros follow it) is what a reader's branches hang on. Integers
+// of 1 to 10 digits and numerals with an exponent are classes of their own, and the whole corpus
+// is every class together, shuffled, so that no reader is timed on a predictable order. Each class
+// holds CLASS_SIZE tokens, more than a branch predictor learns by heart over repeated passes.
+//
+// The reals are timed twice:
+//   throughput  independent tokens: the processor may overlap the reading of several;
+//   chain       where the next token starts depends on the previous result (by an offset that is
+//               always zero but known only once the result is), so the time is the latency of
+//               one reading.
+// Every value stays well inside the range of the six-byte real, and before anything is timed
+// each parser must accept each of its tokens whole, and the values must agree.
 
 #include <benchmark/benchmark.h>
 #include <fast_float/fast_float.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -64,8 +73,12 @@ class Corpus {
 
 struct Classes {
   std::vector<Token> integer_short, integer_medium;  // 1 to 8 digits, 9 and 10 digits
-  std::vector<Token> real_short, real_medium, real_long, real_extra_long, real_exponent;
+  std::vector<Token> real_short_point, real_short_plain, real_medium_point, real_medium_plain;
+  std::vector<Token> real_long, real_extra_long, real_exponent;
 };
+
+// Tokens in each real class, and in each of the two integer classes.
+constexpr int CLASS_SIZE = 2000;
 
 class Generator {
  public:
@@ -123,38 +136,30 @@ std::string real_text(Generator& gen, int significant, bool fraction, int expone
   return text;
 }
 
-std::vector<Token>& real_class(Classes& classes, int significant) {
-  if (significant <= 8) return classes.real_short;
-  if (significant <= 15) return classes.real_medium;
-  if (significant <= 20) return classes.real_long;
-  return classes.real_extra_long;
-}
-
 Corpus make_corpus(Classes& classes) {
   Corpus corpus;
   Generator gen(SEED);
-  for (int count = 1; count <= 10; ++count) {
-    for (int i = 0; i < 200; ++i) {
-      corpus.add(integer_text(gen, count),
-                 count <= 8 ? classes.integer_short : classes.integer_medium);
-    }
+  for (int i = 0; i < CLASS_SIZE; ++i) {
+    corpus.add(integer_text(gen, gen.in(1, 8)), classes.integer_short);
+    corpus.add(integer_text(gen, gen.in(9, 10)), classes.integer_medium);
   }
-  for (int significant = 1; significant <= 20; ++significant) {
-    for (int i = 0; i < 150; ++i) {
-      const bool fraction = significant > 1 ? gen.chance(75) : gen.chance(50);
-      corpus.add(real_text(gen, significant, fraction, 0, false), real_class(classes, significant));
+  const auto add_reals = [&](std::vector<Token>& cls, int low, int high, int fraction_percent) {
+    for (int i = 0; i < CLASS_SIZE; ++i) {
+      corpus.add(real_text(gen, gen.in(low, high), gen.chance(fraction_percent), 0, false), cls);
     }
-    // With an exponent: the value stays within about 10^-30 to 10^30.
-    for (int i = 0; i < 60; ++i) {
-      const bool fraction = gen.chance(60);
-      corpus.add(
-          real_text(gen, significant, fraction, gen.in(-30 + significant, 30 - significant), true),
-          classes.real_exponent);
-    }
-  }
-  for (int i = 0; i < 40; ++i) {
-    const int significant = gen.in(21, 38);
-    corpus.add(real_text(gen, significant, gen.chance(75), 0, false), classes.real_extra_long);
+  };
+  add_reals(classes.real_short_point, 1, 8, 100);
+  add_reals(classes.real_short_plain, 1, 8, 0);
+  add_reals(classes.real_medium_point, 9, 12, 100);
+  add_reals(classes.real_medium_plain, 9, 12, 0);
+  add_reals(classes.real_long, 13, 20, 75);
+  add_reals(classes.real_extra_long, 21, 38, 75);
+  // With an exponent: the value stays within about 10^-30 to 10^30.
+  for (int i = 0; i < CLASS_SIZE; ++i) {
+    const int significant = gen.in(1, 20);
+    corpus.add(real_text(gen, significant, gen.chance(60),
+                         gen.in(-30 + significant, 30 - significant), true),
+               classes.real_exponent);
   }
   return corpus;
 }
@@ -168,11 +173,18 @@ std::vector<Token> joined(std::initializer_list<const std::vector<Token>*> parts
   return all;
 }
 
+std::vector<Token> shuffled(std::vector<Token> tokens) {
+  std::shuffle(tokens.begin(), tokens.end(), std::mt19937_64(SEED + 1));
+  return tokens;
+}
+
 // Integers are reals too: the whole corpus for the real readers includes them.
-const std::vector<Token> all_integers = joined({&classes.integer_short, &classes.integer_medium});
-const std::vector<Token> all_reals = joined(
-    {&classes.integer_short, &classes.integer_medium, &classes.real_short, &classes.real_medium,
-     &classes.real_long, &classes.real_extra_long, &classes.real_exponent});
+const std::vector<Token> all_integers =
+    shuffled(joined({&classes.integer_short, &classes.integer_medium}));
+const std::vector<Token> all_reals = shuffled(
+    joined({&classes.integer_short, &classes.integer_medium, &classes.real_short_point,
+            &classes.real_short_plain, &classes.real_medium_point, &classes.real_medium_plain,
+            &classes.real_long, &classes.real_extra_long, &classes.real_exponent}));
 
 [[noreturn]] void corpus_fault(const char* reader, Token token) {
   std::fprintf(stderr, "%s does not read the corpus token \"%s\" as expected\n", reader,
@@ -290,18 +302,60 @@ void read_all(benchmark::State& state, const std::vector<Token>& tokens, Read re
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tokens.size()));
 }
 
+// The same tokens, each one's place in the corpus moved by the difference between the previous
+// result and what that result is known to be: zero, but the processor cannot start on a token
+// before it has the previous one's value.
+template <class Read>
+void read_chained(benchmark::State& state, const std::vector<Token>& tokens, Read read) {
+  std::vector<std::uint64_t> expected;
+  for (const Token t : tokens) {
+    bool whole = false;
+    const auto value = read(t, whole);
+    expected.push_back(bits_of(value) + whole);
+  }
+  for (auto _ : state) {
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      Token t = tokens[i];
+      t.offset += static_cast<std::uint32_t>(carry);
+      bool whole = false;
+      const auto value = read(t, whole);
+      carry = bits_of(value) + whole - expected[i];
+    }
+    benchmark::DoNotOptimize(carry);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tokens.size()));
+}
+
 template <class Read>
 void add(const std::string& name, const std::vector<Token>& tokens, Read read) {
   benchmark::RegisterBenchmark(
       name.c_str(), [&tokens, read](benchmark::State& state) { read_all(state, tokens, read); });
 }
 
-void add_real(const std::string& group, const std::vector<Token>& tokens) {
+template <class Read>
+void add_chained(const std::string& name, const std::vector<Token>& tokens, Read read) {
+  benchmark::RegisterBenchmark(name.c_str(), [&tokens, read](benchmark::State& state) {
+    read_chained(state, tokens, read);
+  });
+}
+
+void add_real(const std::string& row, const std::vector<Token>& tokens) {
+  for (const char* mode : {"throughput", "chain"}) {
+    const std::string group = row + "/" + mode;
+    const auto add_mode = [&](const std::string& subject, auto read) {
+      if (mode == std::string("chain")) {
+        add_chained(group + "/" + subject, tokens, read);
+      } else {
+        add(group + "/" + subject, tokens, read);
+      }
+    };
 #ifdef LAGTERM_BENCH_PARSE_REAL
-  add(group + "/parse_real", tokens, read_parse_real);
+    add_mode("parse_real", read_parse_real);
 #endif
-  add(group + "/strtod", tokens, read_strtod);
-  add(group + "/fast_float", tokens, read_fast_float);
+    add_mode("strtod", read_strtod);
+    add_mode("fast_float", read_fast_float);
+  }
 }
 
 void add_integer(const std::string& group, const std::vector<Token>& tokens) {
@@ -314,8 +368,10 @@ void add_integer(const std::string& group, const std::vector<Token>& tokens) {
 
 void register_all() {
   add_real("real/all", all_reals);
-  add_real("real/short", classes.real_short);
-  add_real("real/medium", classes.real_medium);
+  add_real("real/short_point", classes.real_short_point);
+  add_real("real/short_plain", classes.real_short_plain);
+  add_real("real/medium_point", classes.real_medium_point);
+  add_real("real/medium_plain", classes.real_medium_plain);
   add_real("real/long", classes.real_long);
   add_real("real/extra_long", classes.real_extra_long);
   add_real("real/exponent", classes.real_exponent);
@@ -330,20 +386,24 @@ void register_all() {
 int main(int argc, char** argv) {
   check_corpus();
   std::printf(
-      "corpus: %zu real tokens (short %zu, medium %zu, long %zu, extra-long %zu, exponent %zu), "
-      "%zu integer tokens (short %zu, medium %zu)\n",
-      all_reals.size(), classes.real_short.size(), classes.real_medium.size(),
-      classes.real_long.size(), classes.real_extra_long.size(), classes.real_exponent.size(),
-      all_integers.size(), classes.integer_short.size(), classes.integer_medium.size());
+      "corpus: %zu real tokens (short %zu with a point, %zu without; medium %zu with a point, %zu "
+      "without; long %zu, extra-long %zu, exponent %zu), %zu integer tokens (short %zu, medium "
+      "%zu)\n",
+      all_reals.size(), classes.real_short_point.size(), classes.real_short_plain.size(),
+      classes.real_medium_point.size(), classes.real_medium_plain.size(), classes.real_long.size(),
+      classes.real_extra_long.size(), classes.real_exponent.size(), all_integers.size(),
+      classes.integer_short.size(), classes.integer_medium.size());
   register_all();
   return bench::run_with_ratios(
       argc, argv, {"parse_real", "parse_integer", "strtod", "fast_float", "from_chars", "strtol"},
-      {},
+      {"throughput", "chain"},
       {"tokens",
        {{"real/all", "whole corpus"},
-        {"real/short", "short, up to 8 digits"},
-        {"real/medium", "medium, 9 to 15"},
-        {"real/long", "long, 16 to 20"},
+        {"real/short_point", "short, up to 8 digits, with a point"},
+        {"real/short_plain", "short, up to 8 digits, without"},
+        {"real/medium_point", "medium, 9 to 12, with a point"},
+        {"real/medium_plain", "medium, 9 to 12, without"},
+        {"real/long", "long, 13 to 20"},
         {"real/extra_long", "21 to 38 digits"},
         {"real/exponent", "with an exponent"},
         {"real/integers", "integers only"},

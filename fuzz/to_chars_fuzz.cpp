@@ -1,7 +1,10 @@
 // Arbitrary six bytes through to_chars and back through the reader: the numeral reads back to the
 // same bytes whenever to_chars says so; a pattern with exponent 0 is "0" and reads back as the
-// one zero; a value without a numeral gets that of a value which has one. The exact expansion
-// must equal the value, checked on big integers. A shorter input leaves the missing bytes zero.
+// one zero; a value without a numeral gets that of a value which has one. The numerals one unit
+// of the last digit on either side, of the same length, are no nearer when they read back too,
+// and the lower one not even as near: of two equally near the smaller is written. The exact
+// expansion must equal the value, checked on big integers. A shorter input leaves the missing bytes
+// zero.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -49,6 +52,25 @@ testing_support::Decimal exact_decimal(std::string_view text) {
   return {testing_support::Big::from_digits(digits), -fraction};
 }
 
+// Of the two numerals next to the one written, the lower must lie farther from the value and the
+// higher no nearer, wherever they read back to it.
+void check_neighbours(Real48 value, std::string_view text) {
+  const std::string numeral = testing_support::reader_form(text);
+  const testing_support::Decimal ours = testing_support::decimal_of_numeral(numeral);
+  for (const int step : {-1, 1}) {
+    const std::string other = testing_support::neighbour_numeral(numeral, step);
+    if (other.empty()) continue;
+    const real48::ParsedReal back = read(other);
+    if (!back.ok() || back.left != 0 || back.value != value) continue;
+    const int nearer =
+        testing_support::compare_distance(ours, testing_support::decimal_of_numeral(other), value);
+    if (nearer > 0 || (nearer == 0 && step < 0)) {
+      fail(testing_support::hex(value) + ": \"" + std::string(text) + "\", but \"" + other +
+           "\" reads back and is " + (nearer > 0 ? "nearer" : "as near and smaller"));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -59,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const real48::ShortestChars shortest = real48::to_chars(value);
   const std::string_view text = shortest.view();
-  if (text.empty() || text.size() > real48::SHORTEST_CHARS_CAPACITY) fail(name + ": bad length");
+  const std::size_t length = testing_support::reader_form(text).size();
+  if (length == 0 || length > real48::SHORTEST_CHARS_CAPACITY) fail(name + ": bad length");
+  if (text[text[0] == '-' ? 1 : 0] == '.' || shortest.chars[shortest.length] != '\0') {
+    fail(name + ": \"" + std::string(text) + "\" is not in the conventional form");
+  }
   const real48::ParsedReal back = read(text);
   if (!back.ok() || back.left != 0) fail(name + ": \"" + std::string(text) + "\" does not read");
   if (value.is_zero()) {
@@ -69,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail(name + ": \"" + std::string(text) + "\" reads back as " +
            testing_support::hex(back.value));
     }
+    check_neighbours(value, text);
   } else {
     const real48::ShortestChars other = real48::to_chars(back.value);
     if (identical(back.value, value) || !other.round_trips || other.view() != text) {

@@ -1,69 +1,15 @@
 #include "real48/parse_real.h"
 
 #include "numerals/numerals.h"
-#include "real48/detail/pow10.h"
-#include "real48/detail/working.h"
-#include "real48/operations.h"
+#include "reading.h"
 
 namespace real48 {
 namespace {
 
-using detail::DEEP_SCALE;
+using detail::EXACT_DIGITS;
+using detail::EXACT_LIMIT;
 using detail::MAX_POW10;
 using detail::MIN_SCALE;
-using detail::POW10_TABLE;
-
-// 10^k for k = 0..38 exactly as the scaling defines it: the table entry for the multiple of four
-// at or below k, then one real_times_ten for each power left over. Made once here rather than at
-// every scaling; none of these products overflows, 10^38 being below the largest value.
-constexpr std::array<Real48, MAX_POW10 + 1> POWERS_OF_TEN = [] {
-  std::array<Real48, MAX_POW10 + 1> powers{};
-  for (std::size_t k = 0; k < powers.size(); ++k) {
-    Real48 power = POW10_TABLE[k / 4];
-    for (std::size_t i = 0; i < k % 4; ++i) power = real_times_ten(power).value;
-    powers[k] = power;
-  }
-  return powers;
-}();
-
-// Each power as a magnitude, with the reciprocal of its significand from 10^1 on: the divisions
-// of the scaling are by these few constants, and a product with a correction gives the same
-// quotient bits as the division, in a fraction of its time.
-struct PowerOfTen {
-  detail::Magnitude magnitude;
-  std::uint64_t reciprocal;
-};
-
-constexpr std::array<PowerOfTen, MAX_POW10 + 1> POWERS = [] {
-  std::array<PowerOfTen, MAX_POW10 + 1> powers{};
-  for (std::size_t k = 0; k < powers.size(); ++k) {
-    const std::uint64_t m = POWERS_OF_TEN[k].significand();
-    // No power of ten past 1 has the significand of a power of two, which has no reciprocal here.
-    if (k > 0 && m == Real48::LEADING_BIT) throw "a power of ten with a power of two's significand";
-    powers[k] = {detail::magnitude_of(POWERS_OF_TEN[k]),
-                 k > 0 ? detail::significand_reciprocal(m) : 0};
-  }
-  return powers;
-}();
-
-// value x 10^k for a non-zero magnitude and k within 1..38, as real_mul by the power rounds it;
-// the exponent is not tested against the range.
-[[gnu::always_inline]] inline detail::Magnitude multiplied_by_power(detail::Magnitude value,
-                                                                    int k) {
-  return detail::product_rounded(value, POWERS[static_cast<std::size_t>(k)].magnitude);
-}
-
-// value / 10^k for a non-zero magnitude and k within 1..38, as real_div by the power rounds it;
-// the exponent is not tested against the range. A quotient whose exponent has fallen to 0 or
-// below stays there through a further division, as its zero would.
-[[gnu::always_inline]] inline detail::Magnitude divided_by_power(detail::Magnitude value, int k) {
-  const PowerOfTen& power = POWERS[static_cast<std::size_t>(k)];
-  const std::uint64_t reciprocal = power.reciprocal;
-  return detail::quotient_rounded(value, power.magnitude,
-                                  [reciprocal](std::uint64_t ma, std::uint64_t mb) {
-                                    return detail::quotient_bits_by_reciprocal(ma, mb, reciprocal);
-                                  });
-}
 
 constexpr ParsedReal failure(ParseError error, std::size_t left) {
   return {Real48{}, error, left};
@@ -95,33 +41,6 @@ constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
   constexpr std::uint64_t FOURS_HIGH = 1 + (std::uint64_t{10'000} << 32);
   v = ((v & PAIR_MASK) * FOURS_LOW + ((v >> 16) & PAIR_MASK) * FOURS_HIGH) >> 32;
   return static_cast<std::uint32_t>(v);
-}
-
-// While the value of the digits is an integer below 2^40, each step of the sequence
-//   value := real_add(real_times_ten(value), real_from_integer(digit))
-// is exact: ten times it and the sum are integers that a 40-bit significand holds. From the step
-// that would reach 2^40 on, every digit rounds as the two operations round.
-constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
-
-// One rounded step of the sequence on the unpacked value, through the same steps as the two
-// operations; false when it passes the largest real. The value is at least 2^36 here (it left
-// the integer from 2^40 / 10 on) and only grows, so ten times it is at least 2^39, exponent 168
-// or more: the digit, of exponent 129 to 132, is always the operand of the smaller exponent, at a
-// distance of at least 36, and both operands are positive.
-[[gnu::always_inline]] inline bool append_rounded(detail::Magnitude& value, std::uint32_t digit) {
-  using namespace detail;
-  Magnitude r = times_ten_rounded(value.significand, value.e);
-  if (r.e > Real48::MAX_EXPONENT) return false;
-  if (digit != 0) {
-    const Magnitude d = exact_integer(digit);
-    const int distance = r.e - d.e;
-    if (distance < ADD_DROP_DISTANCE) {
-      r = same_sign_sum_rounded(d.significand, distance, r.significand, r.e);
-      if (r.e > Real48::MAX_EXPONENT) return false;
-    }
-  }
-  value = r;
-  return true;
 }
 
 // The digits of a numeral whose digits and point take at most twelve bytes (has_few_digits tells
@@ -198,7 +117,7 @@ class DigitValue {
     }
     std::uint32_t digit = 0;
     for (; pos < length && (digit = numerals::digit_value(text[pos])) <= 9; ++pos) {
-      if (!append_rounded(value_, digit)) return false;
+      if (!detail::append_digit_rounded(value_, digit)) return false;
     }
     return true;
   }
@@ -212,9 +131,6 @@ class DigitValue {
   }
 
  private:
-  // Twelve digits, leading zeros among them, stay below 10^12 < 2^40: that many need no test.
-  static constexpr std::size_t EXACT_DIGITS = 12;
-
   std::uint64_t small_ = 0;
   // The digits that small_ can still take untested.
   std::size_t exact_budget_ = EXACT_DIGITS;
@@ -244,23 +160,13 @@ template <class Digits>
     return failure(ParseError::scale_out_of_range, numeral.left);
   if (digits.is_zero()) return {Real48{}, ParseError::none, numeral.left};
 
-  detail::Magnitude value = digits.magnitude();
-  if (scale < 0) {
-    if (scale < DEEP_SCALE) [[unlikely]] {
-      value = divided_by_power(divided_by_power(value, -DEEP_SCALE),
-                               static_cast<int>(DEEP_SCALE - scale));
-      // Too small for a real: zero, and never a negative one.
-      if (value.e <= 0) return {Real48{}, ParseError::none, numeral.left};
-    } else {
-      // The digits' value is at least 1 and below the largest real, so a quotient by at most
-      // 10^38 stays within the range at both ends.
-      value = divided_by_power(value, static_cast<int>(-scale));
-    }
-  } else if (scale > 0) {
-    // At least 1 times at least 10: never too small, but perhaps too large.
-    value = multiplied_by_power(value, static_cast<int>(scale));
-    if (value.e > Real48::MAX_EXPONENT) return failure(ParseError::too_large, numeral.left);
-  }
+  const detail::Magnitude value =
+      detail::scaled_as_read(digits.magnitude(), static_cast<int>(scale));
+  // Too small for a real: zero, and never a negative one.
+  if (value.e <= 0) [[unlikely]]
+    return {Real48{}, ParseError::none, numeral.left};
+  if (value.e > Real48::MAX_EXPONENT) [[unlikely]]
+    return failure(ParseError::too_large, numeral.left);
   return {Real48::from_fields(numeral.negative, value.e, value.significand), ParseError::none,
           numeral.left};
 }
@@ -291,8 +197,8 @@ ScaledReal real_scale_pow10(Real48 value, int k) noexcept {
   if (k == 0) return {value, false};
   const detail::Magnitude magnitude = detail::magnitude_of(value);
   const RealResult scaled =
-      detail::range_checked(value.is_negative(), k > 0 ? multiplied_by_power(magnitude, k)
-                                                       : divided_by_power(magnitude, -k));
+      detail::range_checked(value.is_negative(), k > 0 ? detail::multiplied_by_power(magnitude, k)
+                                                       : detail::divided_by_power(magnitude, -k));
   return {scaled.value, scaled.overflow};
 }
 

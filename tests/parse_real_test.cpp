@@ -18,6 +18,7 @@
 
 #include "exact_copy.h"
 #include "numerals/numerals.h"
+#include "reading.h"
 #include "real48/detail/pow10.h"
 #include "real48/real48.h"
 #include "support/real48_patterns.h"
@@ -49,6 +50,7 @@ ParsedReal parse(std::string_view text) {
 constexpr const char* ZERO = "00 00 00 00 00 00";
 constexpr const char* ONE = "81 00 00 00 00 00";
 constexpr const char* FAILS = "fails";
+constexpr std::uint64_t EXACT = real48::detail::EXACT_LIMIT;
 
 // A conversion's outcome as text: the bytes, or the cause of the failure.
 std::string outcome(const ParsedReal& parsed) {
@@ -230,6 +232,57 @@ TEST(RealScalePow10, DivisionsWhereTheReciprocalFallsShortMatchRealDiv) {
     const ParsedReal actual = parse(token);
     ASSERT_TRUE(actual.ok() && expected.ok()) << token;
     EXPECT_EQ(hex(actual.value), hex(expected.value)) << token;
+  }
+}
+
+// The reader's model, which to_chars asks directly: the value a key's digits accumulate into, and
+// the scaling of an accumulated value, as the per-digit sequence reads the numeral they make.
+TEST(ReaderModel, AccumulatedKeyIsWhatItsDigitsReadAs) {
+  std::mt19937_64 rng(test_seed());
+  std::vector<std::uint64_t> keys = {1,
+                                     9,
+                                     EXACT - 1,
+                                     EXACT,
+                                     EXACT + 1,
+                                     10 * EXACT - 1,
+                                     10 * EXACT,
+                                     999'999'999'999'999'999u,
+                                     ~std::uint64_t{0}};
+  // Next to 2^40 times powers of ten, where one more digit goes to the rounding steps.
+  for (std::uint64_t scale = 1; scale <= 1'000'000; scale *= 10) {
+    for (int i = 0; i < 200; ++i) keys.push_back(EXACT * scale - 100 + rng() % 200);
+  }
+  for (int i = 0; i < 20000; ++i) keys.push_back(rng() >> (rng() % 40));
+  for (const std::uint64_t key : keys) {
+    const std::string digits = decimal(key);
+    const ParsedReal expected = literal_parse_real(bytes_of(digits));
+    ASSERT_TRUE(expected.ok()) << digits;
+    ASSERT_EQ(hex(real48::detail::accumulated_key_value(key)), hex(expected.value)) << digits;
+  }
+}
+
+TEST(ReaderModel, ScaledAsReadDividesBy10To36FirstBelowAScaleOfMinus36) {
+  std::mt19937_64 rng(test_seed());
+  for (int i = 0; i < 2000; ++i) {
+    // Accumulated values are at least 1; zero and a sign must pass through too.
+    const Real48 value = i == 0   ? Real48{}
+                         : i == 1 ? R("81 00 00 00 00 80")
+                                  : Real48::from_fields(false, 129 + static_cast<int>(rng() % 127),
+                                                        Real48::LEADING_BIT | rng() >> 25);
+    for (int scale = real48::detail::MIN_SCALE - 1; scale <= real48::detail::MAX_POW10 + 1;
+         ++scale) {
+      real48::ScaledReal expected{Real48{}, true};
+      if (scale >= real48::detail::MIN_SCALE && scale <= real48::detail::MAX_POW10) {
+        const bool deep = scale < real48::detail::DEEP_SCALE;
+        const Real48 first = deep ? literal_scale_pow10(value, -36).value : value;
+        expected = literal_scale_pow10(first, deep ? scale + 36 : scale);
+      }
+      const real48::ScaledReal actual = real48::detail::scaled_as_read(value, scale);
+      ASSERT_EQ(actual.out_of_range, expected.out_of_range) << hex(value) << " scale " << scale;
+      if (!actual.out_of_range) {
+        ASSERT_EQ(hex(actual.value), hex(expected.value)) << hex(value) << " scale " << scale;
+      }
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -22,7 +23,9 @@
 
 #include "real48/parse_real.h"
 #include "real48/real48.h"
+#include "support/real48_classes.h"
 #include "support/real48_reference.h"
+#include "to_chars_common.h"
 
 namespace {
 
@@ -60,28 +63,6 @@ std::optional<Real48> read(std::string_view text) {
   return parsed.value;
 }
 
-// The digits and the scale of a numeral as to_chars writes them (decimal exponent only).
-Decimal decimal_of(std::string_view text) {
-  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
-  std::string digits;
-  int fraction = 0;
-  int exponent = 0;
-  bool point = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '.') {
-      point = true;
-    } else if (c == 'e') {
-      exponent = std::atoi(std::string(text.substr(i + 1)).c_str());
-      break;
-    } else {
-      digits += c;
-      fraction += point ? 1 : 0;
-    }
-  }
-  return {Big::from_digits(digits), exponent - fraction};
-}
-
 // Collects failures so that a fault reports a handful of values, not a million.
 class Failures {
  public:
@@ -103,8 +84,14 @@ void check_result(Failures& failures, Real48 value) {
   const real48::ShortestChars result = real48::to_chars(value);
   const std::string text(result.view());
   const std::optional<Real48> back = read(text);
-  failures.check(result.length >= 1 && result.length <= real48::SHORTEST_CHARS_CAPACITY && back,
+  const std::size_t length = testing_support::reader_form(text).size();
+  failures.check(length >= 1 && length <= real48::SHORTEST_CHARS_CAPACITY && back,
                  [&] { return hex(value) + " gave \"" + text + "\", which does not read"; });
+  // The conventional form: a "0" before a leading point, and a NUL after the text.
+  const std::size_t sign = value.is_negative() && !value.is_zero() ? 1 : 0;
+  failures.check(
+      text.size() > sign && text[sign] != '.' && result.chars[result.length] == '\0',
+      [&] { return hex(value) + " gave \"" + text + "\", not in the conventional form"; });
   if (!back) return;
   if (result.round_trips) {
     failures.check(identical(*back, value), [&] {
@@ -140,7 +127,8 @@ TEST(ToChars, KnownValues) {
       {"00 00 00 00 00 00", "0"},
       {"81 00 00 00 00 00", "1"},
       {"81 00 00 00 00 80", "-1"},
-      {"80 00 00 00 00 00", ".5"},
+      {"80 00 00 00 00 00", "0.5"},  // ".5" as the reader counts it, with the conventional zero
+      {"80 00 00 00 00 80", "-0.5"},
       {"82 00 00 00 00 e0", "-3.5"},
       {"87 00 00 00 00 48", "100"},
       {"8a 00 00 00 00 7a", "1e3"},            // one byte shorter than "1000"
@@ -149,11 +137,16 @@ TEST(ToChars, KnownValues) {
       {"a5 00 80 75 84 5f", "120e9"},          // as short as "12e10", of the lower scale
       {"a8 ff ff ff ff 7f", "1099511627775"},  // 2^40 - 1, the last whole number read exactly
       {"8e 00 00 00 e4 40", "12345"},
-      {"7d cd cc cc cc 4c", ".1"},  // the reader's 0.1, not the exact tenth
+      {"7d cd cc cc cc 4c", "0.1"},    // the reader's 0.1, not the exact tenth
+      {"79 71 3d 0a d7 23", "0.005"},  // ".005" is as short as "5e-3", and has no exponent
+      {"76 8d 97 6e 12 03", "5e-4"},   // shorter than ".0005"
       {"a8 00 10 a5 d4 68", "1e12"},
       {"ff b5 50 99 76 16", "1e38"},
       {"b9 1a d3 a5 4d 5b", "1234567890125e5"},  // what the reader makes of 123456789012345678
       {"01 ff 27 1e ab 02", "3e-39"},
+      // Halfway between two numerals of the shortest length, both reading back: the smaller.
+      {"a5 02 70 2e 80 29", "91000000000.2"},   // 91000000000.25
+      {"88 00 00 e0 cd 14", "148.8041992187"},  // 148.80419921875
       {"9f 00 fe ff ff 7f", "2147483647"},
       {"a0 00 00 00 00 80", "-2147483648"},
       // Powers of two, whose neighbour below lies across the binade at half the distance.
@@ -218,6 +211,73 @@ TEST(ToChars, RandomValuesReadBack) {
   EXPECT_LT(unreachable, VALUES / 1000);
 }
 
+// The premise of the search: digits past the fourteenth significant one change nothing that the
+// reader accumulates, they only multiply it by ten, so a numeral reads as its first fourteen
+// significant digits followed by zeros, wherever its point and whatever its exponent. Fourteen is
+// the least such count: past the thirteenth a digit still counts.
+TEST(ToChars, DigitsPastTheFourteenthOnlyMultiplyByTen) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  const auto digits = [&rng](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('0' + rng() % 10);
+    return text;
+  };
+  // Whole numerals of at most 38 digits stay below the largest value.
+  const auto numeral = [&](std::size_t leading_zeros, const std::string& significant,
+                           std::size_t point, int exponent) {
+    const std::string text = std::string(leading_zeros, '0') + significant;
+    const std::size_t at = std::min(point, text.size());
+    return text.substr(0, at) + "." + text.substr(at) + "e" + std::to_string(exponent);
+  };
+  Failures failures;
+  int thirteen_differ = 0;
+  for (int i = 0; i < 20'000; ++i) {
+    const std::size_t key_digits = i % 2 == 0 ? 14 : 13;
+    const std::string key = std::to_string(1 + rng() % 9) + digits(key_digits - 1);
+    const std::size_t tail = 1 + rng() % (38 - key_digits);
+    const std::size_t zeros = rng() % 4;
+    const std::size_t point = rng() % (zeros + key_digits + tail + 1);
+    const int exponent = static_cast<int>(rng() % 41) - 20;
+    const std::string text = numeral(zeros, key + digits(tail), point, exponent);
+    const std::string zeroed = numeral(zeros, key + std::string(tail, '0'), point, exponent);
+    const std::optional<Real48> a = read(text);
+    const std::optional<Real48> b = read(zeroed);
+    if (key_digits == 13) {
+      thirteen_differ += a != b ? 1 : 0;
+      continue;
+    }
+    failures.check(a == b, [&] { return "\"" + text + "\" and \"" + zeroed + "\" read apart"; });
+  }
+  EXPECT_GT(thirteen_differ, 0);
+}
+
+// floor(log10(2^e)) as the search computes it, against exact powers over its whole domain.
+TEST(ToChars, FloorLog10OfPowersOfTwoIsExact) {
+  using real48::to_chars_detail::floor_log10_pow2;
+  using real48::to_chars_detail::FLOOR_LOG10_POW2_DOMAIN;
+  // 2^e lies within [10^k, 10^(k+1)); for e < 0, 2^-e is no power of ten, so its k is
+  // -k(2^-e) - 1.
+  Big two_power(1);
+  Big ten_power(1);
+  int k = 0;
+  for (int e = 0; e <= FLOOR_LOG10_POW2_DOMAIN; ++e) {
+    Big next_ten = ten_power;
+    next_ten.multiply(10);
+    while (compare(next_ten, two_power) <= 0) {
+      ten_power = next_ten;
+      next_ten.multiply(10);
+      ++k;
+    }
+    EXPECT_EQ(floor_log10_pow2(e), k) << e;
+    if (e > 0) {
+      EXPECT_EQ(floor_log10_pow2(-e), -k - 1) << -e;
+    }
+    two_power.multiply(2);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The brute force: numerals near the value at every scale, written in every layout the reader
 // takes, each read by the reader.
@@ -239,23 +299,27 @@ std::string layout(const std::string& digits, int scale, int f) {
   return text;
 }
 
-// The shortest text of these digits at this scale, trying every place of the point that leaves
-// an exponent the reader takes. Only the count of digits matters, so the choice is remembered.
-std::string shortest_layout(const std::string& digits, int scale) {
-  static std::map<std::pair<std::size_t, int>, int> best_fraction;
-  const auto [at, added] = best_fraction.try_emplace({digits.size(), scale}, 0);
+// The shortest texts of these digits at this scale, trying every place of the point that leaves
+// an exponent the reader takes: usually one, two where a point and an exponent tie (".005" and
+// "5e-3"). Only the count of digits matters, so the choice is remembered.
+std::vector<std::string> shortest_layouts(const std::string& digits, int scale) {
+  static std::map<std::pair<std::size_t, int>, std::vector<int>> best_fractions;
+  const auto [at, added] = best_fractions.try_emplace({digits.size(), scale});
   if (added) {
     std::size_t best = 1000;
     for (int f = 0; f <= 63; ++f) {
       if (scale + f < -63 || scale + f > 63) continue;
       const std::size_t length = layout(digits, scale, f).size();
-      if (length < best) {
+      if (length < best) at->second.clear();
+      if (length <= best) {
         best = length;
-        at->second = f;
+        at->second.push_back(f);
       }
     }
   }
-  return layout(digits, scale, at->second);
+  std::vector<std::string> texts;
+  for (const int f : at->second) texts.push_back(layout(digits, scale, f));
+  return texts;
 }
 
 struct Found {
@@ -276,7 +340,7 @@ std::vector<Found> numerals_near(Real48 value, std::size_t limit, int window) {
     if (d < 0.5L || d > 1e39L) continue;
     const auto center = static_cast<testing_support::Uint128>(d + 0.5L);
     const int n = static_cast<int>(testing_support::decimal(center).size());
-    if (sign.size() + shortest_layout(testing_support::decimal(center), s).size() > limit + 1)
+    if (sign.size() + shortest_layouts(testing_support::decimal(center), s)[0].size() > limit + 1)
       continue;
     testing_support::Uint128 unit = 1;
     for (int i = 14; i < n; ++i) unit *= 10;
@@ -288,30 +352,46 @@ std::vector<Found> numerals_near(Real48 value, std::size_t limit, int window) {
       if (unit > 1) candidates.push_back(k * unit + unit - 1);
       if (offset == 0 && unit > 1) candidates.push_back(center);
       for (const testing_support::Uint128 digits : candidates) {
-        const std::string text = sign + shortest_layout(testing_support::decimal(digits), s);
-        if (text.size() > limit) continue;
-        const std::optional<Real48> back = read(text);
-        if (back && identical(*back, value)) found.push_back({text, {Big(digits), s}});
+        for (const std::string& layout : shortest_layouts(testing_support::decimal(digits), s)) {
+          const std::string text = sign + layout;
+          if (text.size() > limit) continue;
+          const std::optional<Real48> back = read(text);
+          if (back && identical(*back, value)) found.push_back({text, {Big(digits), s}});
+        }
       }
     }
   }
   return found;
 }
 
-// No numeral shorter than the result reads back, and none of the same length lies nearer.
+// No numeral shorter than the result reads back; of those as short, none lies nearer, none as
+// near is smaller in magnitude, and none of the same value does without an exponent where the
+// result has one. Lengths count in the reader's syntax, where a leading point stands alone.
 void check_shortest(Failures& failures, Real48 value, int window) {
   const real48::ShortestChars result = real48::to_chars(value);
   const std::string text(result.view());
-  const Decimal ours = decimal_of(text);
-  for (const Found& other : numerals_near(value, result.length, window)) {
-    failures.check(result.round_trips && other.text.size() >= text.size(), [&] {
+  const std::string ours_read = testing_support::reader_form(text);
+  const Decimal ours = testing_support::decimal_of_numeral(text);
+  for (const Found& other : numerals_near(value, ours_read.size(), window)) {
+    failures.check(result.round_trips && other.text.size() >= ours_read.size(), [&] {
       return hex(value) + " gave \"" + text + "\", but \"" + other.text + "\" reads back";
     });
-    if (other.text.size() == text.size()) {
-      failures.check(testing_support::compare_distance(ours, other.value, value) <= 0, [&] {
-        return hex(value) + " gave \"" + text + "\", but \"" + other.text + "\" is nearer";
-      });
-    }
+    if (other.text.size() != ours_read.size()) continue;
+    const int nearer = testing_support::compare_distance(ours, other.value, value);
+    failures.check(nearer <= 0, [&] {
+      return hex(value) + " gave \"" + text + "\", but \"" + other.text + "\" is nearer";
+    });
+    if (nearer != 0) continue;
+    const int smaller = testing_support::compare(ours, other.value);
+    failures.check(smaller <= 0, [&] {
+      return hex(value) + " gave \"" + text + "\", but \"" + other.text +
+             "\" is as near and smaller";
+    });
+    const auto has_exponent = [](std::string_view t) { return t.find('e') != t.npos; };
+    failures.check(smaller != 0 || !has_exponent(ours_read) || has_exponent(other.text), [&] {
+      return hex(value) + " gave \"" + text + "\", but \"" + other.text +
+             "\" is as short without an exponent";
+    });
   }
 }
 
@@ -330,6 +410,11 @@ TEST(ToChars, NoShorterOrNearerNumeralReadsBack) {
     const std::uint64_t bits = rng();
     check_shortest(failures,
                    make((bits >> 63) != 0, 1 + static_cast<int>((bits >> 40) % 255), bits), 300);
+  }
+  // Values halfway between two numerals of one scale, where of two equally near the smaller must
+  // be written.
+  for (int i = 0; i < values; ++i) {
+    check_shortest(failures, testing_support::halfway_value(rng()), 40);
   }
   // Short numerals: values read from a few digits, where many shorter lengths are tried.
   for (int i = 0; i < values; ++i) {

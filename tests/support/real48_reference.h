@@ -308,21 +308,95 @@ inline int compare_with(const Decimal& d, real48::Real48 value, int k = 0) {
   return compare(left, right);
 }
 
+// Two decimals with their digits brought to the lower of their scales.
+struct AlignedDecimals {
+  Big a;
+  Big b;
+  int t;
+};
+
+inline AlignedDecimals aligned(const Decimal& a, const Decimal& b) {
+  const int low = std::min(a.t, b.t);
+  AlignedDecimals both{a.digits, b.digits, low};
+  both.a.times_pow(10, a.t - low);
+  both.b.times_pow(10, b.t - low);
+  return both;
+}
+
+// Sign of a - b.
+inline int compare(const Decimal& a, const Decimal& b) {
+  const AlignedDecimals both = aligned(a, b);
+  return compare(both.a, both.b);
+}
+
 // Sign of |a - value| - |b - value|, for two decimals a and b.
 inline int compare_distance(const Decimal& a, const Decimal& b, real48::Real48 value) {
   const int sa = compare_with(a, value);
   const int sb = compare_with(b, value);
   if (sa == 0 || sb == 0) return sa == sb ? 0 : sa == 0 ? -1 : 1;
-  const int low = std::min(a.t, b.t);
-  Big da = a.digits;
-  da.times_pow(10, a.t - low);
-  Big db = b.digits;
-  db.times_pow(10, b.t - low);
+  const AlignedDecimals both = aligned(a, b);
+  const Big& da = both.a;
+  const Big& db = both.b;
+  const int low = both.t;
   const int ab = compare(da, db);
   if (sa == sb) return sa > 0 ? ab : -ab;
   // Opposite sides: a is nearer when the midpoint lies on b's side of the value.
   const int mid = compare_with({da + db, low}, value, 1);  // (a + b) vs 2|value|
   return sa > 0 ? mid : -mid;
+}
+
+// The digits and the scale of a numeral as to_chars writes them: an optional "-", digits with an
+// optional point, and an optional decimal exponent after "e".
+inline Decimal decimal_of_numeral(std::string_view text) {
+  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+  std::string digits;
+  int fraction = 0;
+  int exponent = 0;
+  bool point = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      point = true;
+    } else if (c == 'e') {
+      exponent = std::stoi(std::string(text.substr(i + 1)));
+      break;
+    } else {
+      digits += c;
+      fraction += point ? 1 : 0;
+    }
+  }
+  return {Big::from_digits(digits), exponent - fraction};
+}
+
+// The numeral as the reader's syntax has it at its shortest: the "0" that to_chars writes before a
+// leading point is no part of the length it compares numerals by.
+inline std::string reader_form(std::string_view text) {
+  std::string numeral(text);
+  const std::size_t sign = !numeral.empty() && numeral[0] == '-' ? 1 : 0;
+  if (numeral.compare(sign, 2, "0.") == 0) numeral.erase(sign, 1);
+  return numeral;
+}
+
+// The numeral (in the reader's form) with its last digit one lower (step -1) or higher (+1) and
+// everything else in place, so of the same length; empty when the step carries past the first
+// digit, or takes a lower numeral's first significant digit away.
+inline std::string neighbour_numeral(std::string_view numeral, int step) {
+  std::string text(numeral);
+  const std::size_t end = std::min(text.find('e'), text.size());
+  const std::size_t first = text.find_first_of("123456789");
+  if (first == std::string::npos || first >= end) return {};
+  for (std::size_t i = end; i-- > 0;) {
+    char& c = text[i];
+    if (c == '.') continue;
+    if (c < '0' || c > '9') return {};  // carried past the first digit
+    if (step > 0 ? c < '9' : c > '0') {
+      c = static_cast<char>(c + step);
+      // Only a lower numeral can lose its first significant digit.
+      return step > 0 || text.find_first_of("123456789") == first ? text : std::string{};
+    }
+    c = step > 0 ? '0' : '9';
+  }
+  return {};
 }
 
 }  // namespace testing_support

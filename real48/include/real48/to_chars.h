@@ -30,22 +30,27 @@
 
 namespace real48 {
 
-// The longest numeral a token holds; to_chars never writes more.
+// The longest numeral to_chars chooses, counted in the reader's syntax: a token holds no more.
+// The text written may have one byte more, the "0" before a leading point.
 inline constexpr std::size_t SHORTEST_CHARS_CAPACITY = REAL_NUMERAL_LIMIT;
 
-// A numeral in the syntax the reader takes: an optional "-", digits with an optional point (a
-// point may come first: ".5"), and an optional exponent "e" with an integer in -63..63.
+// A numeral in the syntax the reader takes: an optional "-", digits with an optional point, and
+// an optional exponent "e" with an integer in -63..63. It is written in the conventional form, with
+// a "0" before a leading point ("0.5", "-0.25"), which the reader takes as well.
 //
 // `round_trips` is true when parse_real gives back exactly the bytes of the value; then the
-// numeral is the shortest that does (fewest bytes), and of those of that length the one nearest
-// to the exact value (of two equally near, the smaller in magnitude). Of layouts of the same
-// length it takes the one without an exponent.
+// numeral is the shortest that does, and of those of that length the one nearest to the exact
+// value (of two equally near, the smaller in magnitude). Of layouts of the same length it takes
+// the one without an exponent. Lengths are those of the reader's syntax, where a leading point
+// needs no "0" (".5" is two bytes), so the zero written never makes another numeral the shorter.
 //
 // When no numeral of at most 64 bytes reads back to the value, `round_trips` is false and the
 // numeral is the shortest of those that read back to the six-byte real nearest to the value
 // among the reachable ones (of two equally near, the smaller in magnitude).
+//
+// `chars` holds the text and a NUL after it, so `chars.data()` is also a C string.
 struct [[nodiscard]] ShortestChars {
-  std::array<char, SHORTEST_CHARS_CAPACITY> chars;
+  std::array<char, SHORTEST_CHARS_CAPACITY + 2> chars;
   std::size_t length;
   bool round_trips;
 

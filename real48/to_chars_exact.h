@@ -1,0 +1,27 @@
+#pragma once
+
+// Internal to the text conversions; not installed. Exact decimal arithmetic on a value: where a
+// numeral lies against it, which of two numerals is nearer, and the nearest digits at a scale.
+// The estimates in doubles decide most comparisons first (to_chars_estimates.h); what they leave
+// open is decided here on exact natural numbers.
+
+#include "to_chars_common.h"
+
+namespace real48::to_chars_detail {
+
+// Sign of digits x 10^t - x, exactly.
+int side_of(Uint128 digits, int t, Binary x);
+
+inline int side_of(const Numeral& numeral, Binary x) {
+  return side_of(numeral.digits, numeral.scale, x);
+}
+
+// Whether a is nearer to x than b; of two equally near, the smaller.
+bool nearer(const Numeral& a, const Numeral& b, Binary x);
+
+// The nearest integer to x / 10^s, halfway cases down: of two equally near numerals the smaller is
+// the one written, so the key search starts from it and meets the larger above it. Domain: every
+// scale from MIN_SCALE to MAX_SCALE.
+Uint128 nearest_digits(Binary x, int s);
+
+}  // namespace real48::to_chars_detail

@@ -1,0 +1,46 @@
+#pragma once
+
+// Internal to the text conversions; not installed. The reader's steps run backwards: the values
+// that the final scaling takes onto a target, the values that the multiplications by ten after a
+// key take into an interval, and the keys whose accumulated value lies in one. Each step of the
+// reader is monotone (a larger operand never gives a smaller result), so what maps onto an
+// interval is an interval, found by walking from a start near it.
+
+#include <cstdint>
+
+#include "to_chars_common.h"
+
+namespace real48::to_chars_detail {
+
+// The positive values from lo to hi; `empty` when there are none.
+struct Interval {
+  Real48 lo;
+  Real48 hi;
+  bool empty;
+};
+
+constexpr Interval NO_VALUES{Real48{}, Real48{}, true};
+
+// The whole numbers that the final scaling at this scale takes to the target, with the values
+// around them that the walk passes over. target_double is the target as a double.
+Interval accumulated_for(Real48 target, double target_double, int scale);
+
+// The values that `count` multiplications by ten take into the interval.
+Interval before_tens(Interval after, int count);
+
+// The keys of a digit count whose accumulated value lies in an interval: the greatest at or below
+// the pivot and the least above it.
+struct Keys {
+  bool has_below = false;
+  std::uint64_t below = 0;
+  bool has_above = false;
+  std::uint64_t above = 0;
+};
+
+Keys keys_in(Interval span, int digits, std::uint64_t pivot);
+
+// The integer part of a value at or above 1, and its ceiling.
+Uint128 floor_integer(Real48 a);
+Uint128 ceil_integer(Real48 a);
+
+}  // namespace real48::to_chars_detail
