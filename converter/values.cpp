@@ -25,18 +25,9 @@ std::size_t write_hex(real48::Real48 value, char* out) {
   return n;
 }
 
-// The conventional form of a numeral below 1, "0.5" rather than ".5": the reader takes both, and
-// other tools expect the zero. A no-op for text that has it already.
-std::size_t write_with_leading_zero(std::string_view numeral, char* out) {
-  std::size_t n = 0;
-  std::size_t from = 0;
-  if (!numeral.empty() && numeral[0] == '-') {
-    out[n++] = '-';
-    from = 1;
-  }
-  if (from < numeral.size() && numeral[from] == '.') out[n++] = '0';
-  std::memcpy(out + n, numeral.data() + from, numeral.size() - from);
-  return n + numeral.size() - from;
+std::size_t write_text(std::string_view text, char* out) {
+  std::memcpy(out, text.data(), text.size());
+  return text.size();
 }
 
 // A pattern with exponent byte 0 reads as zero, but the reader gives back zero only as six zero
@@ -67,11 +58,11 @@ ValueText write_value(real48::Real48 value, TextForm form, char* out) {
   }
   const real48::ShortestChars shortest = real48::to_chars(value);
   if (!shortest.round_trips || is_stray_zero(value)) return {write_hex(value, out), true};
-  return {write_with_leading_zero(shortest.view(), out), false};
+  return {write_text(shortest.view(), out), false};
 }
 
 std::size_t write_nearest_numeral(real48::Real48 value, char* out) {
-  return write_with_leading_zero(real48::to_chars(value).view(), out);
+  return write_text(real48::to_chars(value).view(), out);
 }
 
 std::optional<real48::Real48> read_hex_form(std::string_view text) {
