@@ -14,10 +14,11 @@
 // and every count of digits, and at each all first-14-digit keys whose accumulated value can land
 // on the value, so when it reports none, no numeral of at most 64 bytes reads back. Measured over
 // every exponent (the table in the README, made by bench/round_trip_table.cpp), 99.97% of all
-// values have one. The others lie all over the range, at every exponent alike (0.005% to 0.045%
-// of the values of each 16 exponents): values between two neighbours that the roundings reach
-// from either side at every scale. About 46% of the values need at most 12 significant digits,
-// 44% need 13, 7% 14 and 3% more, whose digits past the fourteenth only multiply by ten.
+// values have one. The others lie all over the range, at every exponent but not evenly
+// (0.005% to 0.045% of the values of each 16 exponents): values between two neighbours that the
+// roundings reach from either side at every scale. About 46% of the values need at most 12
+// significant digits, 44% need 13, 7% 14 and 3% more, whose digits past the fourteenth only
+// multiply by ten.
 //
 // Neither function allocates: the text lives in the result.
 
