@@ -43,23 +43,30 @@ constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
   return static_cast<std::uint32_t>(v);
 }
 
-// The digits of a numeral whose digits and point take at most twelve bytes (has_few_digits tells
-// from its length and where its exponent letter stands), which is most numerals: twelve digits,
-// leading zeros among them, stay below 10^12 < 2^40, so the value is the exact integer of them
-// all and no digit needs a test.
+// The digits of a numeral whose digits and point take at most 19 bytes (has_few_digits tells from
+// its length and where its exponent letter stands), which is nearly every numeral: 19 digits,
+// leading zeros among them, stay below 10^19 < 2^64, so they are summed in a 64-bit integer with
+// no test at all, and the value they accumulate into comes from the sum afterwards.
 class FewDigits {
  public:
-  static constexpr std::size_t MAX_BYTES = 12;
+  static constexpr std::size_t MAX_BYTES = 19;
 
   bool read(std::span<const std::uint8_t> text, std::size_t& pos) {
     const std::size_t length = text.size();
     std::uint64_t sum = sum_;
-    // Eight digits at once give the same sum as eight steps; twelve bytes hold one such run.
+    // Eight digits at once give the same sum as eight steps.
     if (length - pos >= 8) {
       const std::uint64_t bytes = numerals::eight_bytes(text.data() + pos);
       if (numerals::are_eight_digits(bytes)) {
         sum = sum * 100'000'000 + eight_digits_value(bytes);
         pos += 8;
+        if (length - pos >= 8) {
+          const std::uint64_t more = numerals::eight_bytes(text.data() + pos);
+          if (numerals::are_eight_digits(more)) {
+            sum = sum * 100'000'000 + eight_digits_value(more);
+            pos += 8;
+          }
+        }
       }
     }
     std::uint32_t digit = 0;
@@ -72,7 +79,7 @@ class FewDigits {
   bool is_zero() const { return sum_ == 0; }
 
   // The value when it is not zero.
-  detail::Magnitude magnitude() const { return detail::exact_integer(sum_); }
+  detail::Magnitude magnitude() const { return detail::accumulated_key(sum_); }
 
  private:
   std::uint64_t sum_ = 0;
@@ -175,9 +182,10 @@ template <class Digits>
   return read_numeral<DigitValue>(text);
 }
 
-// Whether a numeral has at most twelve digits, from the bytes it is made of: all of its text
-// after the sign is that short, or the text before an exponent letter (the digits and the point
-// all come before it) that stands among the eight bytes up to the thirteenth after the sign.
+// Whether a numeral's digits and point take at most FewDigits::MAX_BYTES bytes, from the bytes it
+// is made of: all of its text after the sign is that short, or an exponent letter stands among the
+// eight bytes up to the one after them (the digits and the point all come before it, and any other
+// byte ends them sooner).
 bool has_few_digits(std::span<const std::uint8_t> text) {
   constexpr std::size_t FEW = FewDigits::MAX_BYTES;
   const std::size_t length = text.size();
