@@ -195,6 +195,48 @@ bool has_few_digits(std::span<const std::uint8_t> text) {
          numerals::has_exponent_letter(numerals::eight_bytes(text.data() + sign + FEW + 1 - 8));
 }
 
+// A numeral that has_few_digits admits, in one pass with nothing kept but the sum and two counts.
+// Its exponent, when it has one, is read here unless it is no integer numeral or outside -63..63;
+// then the way that tells every failure apart reads the whole numeral again.
+[[gnu::always_inline]] inline ParsedReal read_few_digits(std::span<const std::uint8_t> text) {
+  const std::size_t length = text.size();
+  FewDigits digits;
+  std::size_t pos = numerals::is_real_sign(text[0]) ? 1 : 0;
+  const std::size_t integer_start = pos;
+  static_cast<void>(digits.read(text, pos));
+  std::size_t fraction_digits = 0;
+  if (pos < length && text[pos] == '.') {
+    const std::size_t fraction_start = ++pos;
+    static_cast<void>(digits.read(text, pos));
+    fraction_digits = pos - fraction_start;
+  } else if (pos == integer_start) {
+    return failure(ParseError::no_numeral, length);
+  }
+  std::size_t left = length - pos;
+  int exponent = 0;
+  if (pos < length && numerals::is_exponent_letter(text[pos])) {
+    const numerals::ParsedInteger parsed = numerals::parse_integer(text.subspan(pos + 1));
+    if (!parsed.ok || parsed.value < -numerals::MAX_REAL_EXPONENT ||
+        parsed.value > numerals::MAX_REAL_EXPONENT) [[unlikely]]
+      return read_numeral<FewDigits>(text);
+    exponent = parsed.value;
+    left = parsed.left;
+  }
+  // At most 19 fraction digits and an exponent within -63..63.
+  const int scale = exponent - static_cast<int>(fraction_digits);
+  if (scale < MIN_SCALE || scale > MAX_POW10) [[unlikely]]
+    return failure(ParseError::scale_out_of_range, left);
+  if (digits.is_zero()) return {Real48{}, ParseError::none, left};
+  const detail::Magnitude value = detail::scaled_as_read(digits.magnitude(), scale);
+  // One test for both ends of the range: exponents 1 to 255 are those of a real.
+  if (static_cast<unsigned>(value.e - 1) >= Real48::MAX_EXPONENT) [[unlikely]] {
+    // Too small for a real: zero, and never a negative one.
+    if (value.e <= 0) return {Real48{}, ParseError::none, left};
+    return failure(ParseError::too_large, left);
+  }
+  return {Real48::from_fields(text[0] == '-', value.e, value.significand), ParseError::none, left};
+}
+
 }  // namespace
 
 ScaledReal real_scale_pow10(Real48 value, int k) noexcept {
@@ -211,7 +253,8 @@ ScaledReal real_scale_pow10(Real48 value, int k) noexcept {
 }
 
 ParsedReal parse_real(std::span<const std::uint8_t> text) noexcept {
-  if (has_few_digits(text)) return read_numeral<FewDigits>(text);
+  if (text.empty()) return failure(ParseError::no_numeral, 0);
+  if (has_few_digits(text)) return read_few_digits(text);
   return read_any_numeral(text);
 }
 
