@@ -213,19 +213,18 @@ bool has_few_digits(std::span<const std::uint8_t> text) {
     return failure(ParseError::no_numeral, length);
   }
   std::size_t left = length - pos;
-  int exponent = 0;
+  // At most 19 fraction digits: without an exponent the scale cannot leave its range.
+  int scale = -static_cast<int>(fraction_digits);
   if (pos < length && numerals::is_exponent_letter(text[pos])) {
     const numerals::ParsedInteger parsed = numerals::parse_integer(text.subspan(pos + 1));
     if (!parsed.ok || parsed.value < -numerals::MAX_REAL_EXPONENT ||
         parsed.value > numerals::MAX_REAL_EXPONENT) [[unlikely]]
       return read_numeral<FewDigits>(text);
-    exponent = parsed.value;
+    scale += parsed.value;
     left = parsed.left;
+    if (scale < MIN_SCALE || scale > MAX_POW10) [[unlikely]]
+      return failure(ParseError::scale_out_of_range, left);
   }
-  // At most 19 fraction digits and an exponent within -63..63.
-  const int scale = exponent - static_cast<int>(fraction_digits);
-  if (scale < MIN_SCALE || scale > MAX_POW10) [[unlikely]]
-    return failure(ParseError::scale_out_of_range, left);
   if (digits.is_zero()) return {Real48{}, ParseError::none, left};
   const detail::Magnitude value = detail::scaled_as_read(digits.magnitude(), scale);
   // One test for both ends of the range: exponents 1 to 255 are those of a real.
