@@ -54,7 +54,7 @@ class FewDigits {
   bool read(std::span<const std::uint8_t> text, std::size_t& pos) {
     const std::size_t length = text.size();
     std::uint64_t sum = sum_;
-    // Eight digits at once give the same sum as eight steps.
+    // Eight digits at once give the same sum as eight steps; 19 bytes hold two such runs at most.
     if (length - pos >= 8) {
       const std::uint64_t bytes = numerals::eight_bytes(text.data() + pos);
       if (numerals::are_eight_digits(bytes)) {
@@ -146,12 +146,24 @@ class DigitValue {
   detail::Magnitude value_{0, 0};
 };
 
-// The numeral at the start of the text, its digits taken by `Digits`.
-template <class Digits>
-[[gnu::always_inline]] inline ParsedReal read_numeral(std::span<const std::uint8_t> text) {
+// The accumulated value of a numeral's digits, not zero, scaled as read, with its sign.
+[[gnu::always_inline]] inline ParsedReal scaled_result(bool negative, detail::Magnitude digits,
+                                                       int scale, std::size_t left) {
+  const detail::Magnitude value = detail::scaled_as_read(digits, scale);
+  // One test for both ends of the range: exponents 1 to 255 are those of a real.
+  if (static_cast<unsigned>(value.e - 1) >= Real48::MAX_EXPONENT) [[unlikely]] {
+    // Too small for a real: zero, and never a negative one.
+    if (value.e <= 0) return {Real48{}, ParseError::none, left};
+    return failure(ParseError::too_large, left);
+  }
+  return {Real48::from_fields(negative, value.e, value.significand), ParseError::none, left};
+}
+
+// Any numeral at the start of the text, however long, and every failure told apart.
+[[gnu::noinline]] ParsedReal read_any_numeral(std::span<const std::uint8_t> text) {
   // Integer and fraction digits alike feed the one value; only the count of fraction digits
   // remembers where the point was.
-  Digits digits;
+  DigitValue digits;
   const numerals::RealNumeral numeral = numerals::scan_real_numeral(
       text,
       [&digits](std::span<const std::uint8_t> t, std::size_t& pos) { return digits.read(t, pos); });
@@ -166,20 +178,7 @@ template <class Digits>
   if (scale < MIN_SCALE || scale > MAX_POW10)
     return failure(ParseError::scale_out_of_range, numeral.left);
   if (digits.is_zero()) return {Real48{}, ParseError::none, numeral.left};
-
-  const detail::Magnitude value =
-      detail::scaled_as_read(digits.magnitude(), static_cast<int>(scale));
-  // Too small for a real: zero, and never a negative one.
-  if (value.e <= 0) [[unlikely]]
-    return {Real48{}, ParseError::none, numeral.left};
-  if (value.e > Real48::MAX_EXPONENT) [[unlikely]]
-    return failure(ParseError::too_large, numeral.left);
-  return {Real48::from_fields(numeral.negative, value.e, value.significand), ParseError::none,
-          numeral.left};
-}
-
-[[gnu::noinline]] ParsedReal read_any_numeral(std::span<const std::uint8_t> text) {
-  return read_numeral<DigitValue>(text);
+  return scaled_result(numeral.negative, digits.magnitude(), static_cast<int>(scale), numeral.left);
 }
 
 // Whether a numeral's digits and point take at most FewDigits::MAX_BYTES bytes, from the bytes it
@@ -219,21 +218,14 @@ bool has_few_digits(std::span<const std::uint8_t> text) {
     const numerals::ParsedInteger parsed = numerals::parse_integer(text.subspan(pos + 1));
     if (!parsed.ok || parsed.value < -numerals::MAX_REAL_EXPONENT ||
         parsed.value > numerals::MAX_REAL_EXPONENT) [[unlikely]]
-      return read_numeral<FewDigits>(text);
+      return read_any_numeral(text);
     scale += parsed.value;
     left = parsed.left;
     if (scale < MIN_SCALE || scale > MAX_POW10) [[unlikely]]
       return failure(ParseError::scale_out_of_range, left);
   }
   if (digits.is_zero()) return {Real48{}, ParseError::none, left};
-  const detail::Magnitude value = detail::scaled_as_read(digits.magnitude(), scale);
-  // One test for both ends of the range: exponents 1 to 255 are those of a real.
-  if (static_cast<unsigned>(value.e - 1) >= Real48::MAX_EXPONENT) [[unlikely]] {
-    // Too small for a real: zero, and never a negative one.
-    if (value.e <= 0) return {Real48{}, ParseError::none, left};
-    return failure(ParseError::too_large, left);
-  }
-  return {Real48::from_fields(text[0] == '-', value.e, value.significand), ParseError::none, left};
+  return scaled_result(text[0] == '-', digits.magnitude(), scale, left);
 }
 
 }  // namespace
