@@ -43,23 +43,30 @@ constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
   return static_cast<std::uint32_t>(v);
 }
 
-// The digits of a numeral whose digits and point take at most twelve bytes (has_few_digits tells
-// from its length and where its exponent letter stands), which is most numerals: twelve digits,
-// leading zeros among them, stay below 10^12 < 2^40, so the value is the exact integer of them
-// all and no digit needs a test.
+// The digits of a numeral whose digits and point take at most 19 bytes (has_few_digits tells from
+// its length and where its exponent letter stands), which is nearly every numeral: 19 digits,
+// leading zeros among them, stay below 10^19 < 2^64, so they are summed in a 64-bit integer with
+// no test at all, and the value they accumulate into comes from the sum afterwards.
 class FewDigits {
  public:
-  static constexpr std::size_t MAX_BYTES = 12;
+  static constexpr std::size_t MAX_BYTES = 19;
 
   bool read(std::span<const std::uint8_t> text, std::size_t& pos) {
     const std::size_t length = text.size();
     std::uint64_t sum = sum_;
-    // Eight digits at once give the same sum as eight steps; twelve bytes hold one such run.
+    // Eight digits at once give the same sum as eight steps; 19 bytes hold two such runs at most.
     if (length - pos >= 8) {
       const std::uint64_t bytes = numerals::eight_bytes(text.data() + pos);
       if (numerals::are_eight_digits(bytes)) {
         sum = sum * 100'000'000 + eight_digits_value(bytes);
         pos += 8;
+        if (length - pos >= 8) {
+          const std::uint64_t more = numerals::eight_bytes(text.data() + pos);
+          if (numerals::are_eight_digits(more)) {
+            sum = sum * 100'000'000 + eight_digits_value(more);
+            pos += 8;
+          }
+        }
       }
     }
     std::uint32_t digit = 0;
@@ -72,7 +79,7 @@ class FewDigits {
   bool is_zero() const { return sum_ == 0; }
 
   // The value when it is not zero.
-  detail::Magnitude magnitude() const { return detail::exact_integer(sum_); }
+  detail::Magnitude magnitude() const { return detail::accumulated_key(sum_); }
 
  private:
   std::uint64_t sum_ = 0;
@@ -139,12 +146,24 @@ class DigitValue {
   detail::Magnitude value_{0, 0};
 };
 
-// The numeral at the start of the text, its digits taken by `Digits`.
-template <class Digits>
-[[gnu::always_inline]] inline ParsedReal read_numeral(std::span<const std::uint8_t> text) {
+// The accumulated value of a numeral's digits, not zero, scaled as read, with its sign.
+[[gnu::always_inline]] inline ParsedReal scaled_result(bool negative, detail::Magnitude digits,
+                                                       int scale, std::size_t left) {
+  const detail::Magnitude value = detail::scaled_as_read(digits, scale);
+  // One test for both ends of the range: exponents 1 to 255 are those of a real.
+  if (static_cast<unsigned>(value.e - 1) >= Real48::MAX_EXPONENT) [[unlikely]] {
+    // Too small for a real: zero, and never a negative one.
+    if (value.e <= 0) return {Real48{}, ParseError::none, left};
+    return failure(ParseError::too_large, left);
+  }
+  return {Real48::from_fields(negative, value.e, value.significand), ParseError::none, left};
+}
+
+// Any numeral at the start of the text, however long, and every failure told apart.
+[[gnu::noinline]] ParsedReal read_any_numeral(std::span<const std::uint8_t> text) {
   // Integer and fraction digits alike feed the one value; only the count of fraction digits
   // remembers where the point was.
-  Digits digits;
+  DigitValue digits;
   const numerals::RealNumeral numeral = numerals::scan_real_numeral(
       text,
       [&digits](std::span<const std::uint8_t> t, std::size_t& pos) { return digits.read(t, pos); });
@@ -159,25 +178,13 @@ template <class Digits>
   if (scale < MIN_SCALE || scale > MAX_POW10)
     return failure(ParseError::scale_out_of_range, numeral.left);
   if (digits.is_zero()) return {Real48{}, ParseError::none, numeral.left};
-
-  const detail::Magnitude value =
-      detail::scaled_as_read(digits.magnitude(), static_cast<int>(scale));
-  // Too small for a real: zero, and never a negative one.
-  if (value.e <= 0) [[unlikely]]
-    return {Real48{}, ParseError::none, numeral.left};
-  if (value.e > Real48::MAX_EXPONENT) [[unlikely]]
-    return failure(ParseError::too_large, numeral.left);
-  return {Real48::from_fields(numeral.negative, value.e, value.significand), ParseError::none,
-          numeral.left};
+  return scaled_result(numeral.negative, digits.magnitude(), static_cast<int>(scale), numeral.left);
 }
 
-[[gnu::noinline]] ParsedReal read_any_numeral(std::span<const std::uint8_t> text) {
-  return read_numeral<DigitValue>(text);
-}
-
-// Whether a numeral has at most twelve digits, from the bytes it is made of: all of its text
-// after the sign is that short, or the text before an exponent letter (the digits and the point
-// all come before it) that stands among the eight bytes up to the thirteenth after the sign.
+// Whether a numeral's digits and point take at most FewDigits::MAX_BYTES bytes, from the bytes it
+// is made of: all of its text after the sign is that short, or an exponent letter stands among the
+// eight bytes up to the one after them (the digits and the point all come before it, and any other
+// byte ends them sooner).
 bool has_few_digits(std::span<const std::uint8_t> text) {
   constexpr std::size_t FEW = FewDigits::MAX_BYTES;
   const std::size_t length = text.size();
@@ -185,6 +192,40 @@ bool has_few_digits(std::span<const std::uint8_t> text) {
   const std::size_t sign = numerals::is_real_sign(text[0]) ? 1 : 0;
   return length - sign <= FEW ||
          numerals::has_exponent_letter(numerals::eight_bytes(text.data() + sign + FEW + 1 - 8));
+}
+
+// A numeral that has_few_digits admits, in one pass with nothing kept but the sum and two counts.
+// Its exponent, when it has one, is read here unless it is no integer numeral or outside -63..63;
+// then the way that tells every failure apart reads the whole numeral again.
+[[gnu::always_inline]] inline ParsedReal read_few_digits(std::span<const std::uint8_t> text) {
+  const std::size_t length = text.size();
+  FewDigits digits;
+  std::size_t pos = numerals::is_real_sign(text[0]) ? 1 : 0;
+  const std::size_t integer_start = pos;
+  static_cast<void>(digits.read(text, pos));
+  std::size_t fraction_digits = 0;
+  if (pos < length && text[pos] == '.') {
+    const std::size_t fraction_start = ++pos;
+    static_cast<void>(digits.read(text, pos));
+    fraction_digits = pos - fraction_start;
+  } else if (pos == integer_start) {
+    return failure(ParseError::no_numeral, length);
+  }
+  std::size_t left = length - pos;
+  // At most 19 fraction digits: without an exponent the scale cannot leave its range.
+  int scale = -static_cast<int>(fraction_digits);
+  if (pos < length && numerals::is_exponent_letter(text[pos])) {
+    const numerals::ParsedInteger parsed = numerals::parse_integer(text.subspan(pos + 1));
+    if (!parsed.ok || parsed.value < -numerals::MAX_REAL_EXPONENT ||
+        parsed.value > numerals::MAX_REAL_EXPONENT) [[unlikely]]
+      return read_any_numeral(text);
+    scale += parsed.value;
+    left = parsed.left;
+    if (scale < MIN_SCALE || scale > MAX_POW10) [[unlikely]]
+      return failure(ParseError::scale_out_of_range, left);
+  }
+  if (digits.is_zero()) return {Real48{}, ParseError::none, left};
+  return scaled_result(text[0] == '-', digits.magnitude(), scale, left);
 }
 
 }  // namespace
@@ -203,7 +244,8 @@ ScaledReal real_scale_pow10(Real48 value, int k) noexcept {
 }
 
 ParsedReal detail::compiled_parse_real(std::span<const std::uint8_t> text) noexcept {
-  if (has_few_digits(text)) return read_numeral<FewDigits>(text);
+  if (text.empty()) return failure(ParseError::no_numeral, 0);
+  if (has_few_digits(text)) return read_few_digits(text);
   return read_any_numeral(text);
 }
 

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -569,29 +570,26 @@ TEST(ParseReal, NeverLooksPastTheEndOfItsSpan) {
     for (std::size_t length = 0; length <= text.size(); ++length) {
       SCOPED_TRACE(testing::Message() << "first " << length << " bytes of " << text);
       const std::string stopped = std::string(text.substr(0, length)) + "x";
-      const ParsedReal cut = real48::parse_real(bytes_of(text).first(length));
+      const ParsedReal cut = parse(text.substr(0, length));
       const ParsedReal alone = real48::parse_real(bytes_of(stopped).first(length));
       ASSERT_EQ(outcome(cut), outcome(alone));
       EXPECT_LE(cut.left, length);
       EXPECT_EQ(cut.left, alone.left);
     }
   }
-  const ParsedReal seven = real48::parse_real(bytes_of("12345678").first(7));
+  const ParsedReal seven = parse(std::string_view("12345678").substr(0, 7));
   ASSERT_TRUE(seven.ok());
   EXPECT_EQ(seven.left, 0u);
   EXPECT_EQ(hex(seven.value), "95 00 00 38 b4 16");
 }
 
-// 2^40 is the first value that the integer of the digits read so far may not hold: the digit that
-// reaches it must go to the rounding steps, whether it comes alone, among eight digits at once, in
-// the fraction or after leading zeros. Holding it one step longer packs 2^40 as a 40-bit integer,
-// a shift by -1 whose bytes may still look right: only the sanitized build sees it.
-// Numerals of up to twelve bytes after the sign, or with an exponent letter among the eight bytes
-// up to the thirteenth, sum their digits with no test; others take the way that tests each digit
-// against 2^40 and rounds. Around that length: every sign, the largest and the smallest digits, the
-// point at every place, exponents of several lengths and a stray byte after the numeral, all as the
-// plain sequence reads them.
-TEST(ParseReal, NumeralsAroundTwelveBytesMatchThePlainSequence) {
+// Numerals whose digits and point take at most 19 bytes after the sign, or whose exponent letter
+// stands within the 20 bytes after it, sum their digits with no test, and from a sum of 2^40 on
+// (13 digits or more) round from the sum; others take the way that tests each digit from the
+// twelfth on against 2^40 and rounds. Around both lengths: every sign, the largest and the
+// smallest digits, the point at every place, exponents of several lengths and a stray byte after
+// the numeral, all as the plain sequence reads them.
+TEST(ParseReal, NumeralsWhereOneWayHandsOverToAnotherMatchThePlainSequence) {
   std::mt19937_64 rng(test_seed());
   const auto random_digits = [&rng](std::size_t count) {
     std::string digits;
@@ -599,7 +597,7 @@ TEST(ParseReal, NumeralsAroundTwelveBytesMatchThePlainSequence) {
     return digits;
   };
   for (const std::string sign : {"", "-", "+", " "}) {
-    for (std::size_t count = 10; count <= 15; ++count) {
+    for (std::size_t count = 10; count <= 22; ++count) {
       for (const std::string& digits :
            {std::string(count, '9'), std::string(count - 1, '0') + "1", random_digits(count)}) {
         for (std::size_t point = 0; point <= count + 1; ++point) {
@@ -619,10 +617,15 @@ TEST(ParseReal, NumeralsAroundTwelveBytesMatchThePlainSequence) {
   }
 }
 
+// 2^40 is the first value that the integer of the digits read so far may not hold: the digit that
+// reaches it must go to the rounding steps, whether it comes alone, among eight digits at once, in
+// the fraction or after leading zeros. Holding it one step longer packs 2^40 as a 40-bit integer,
+// a shift by -1 whose bytes may still look right: only the sanitized build sees it.
 TEST(ParseReal, DigitsReaching2To40LeaveTheExactInteger) {
   for (const std::string_view token :
        {"1099511627776", "10995.11627776", "0001099511627776", "-109951162777.6",
-        "1099511627776e-3", "1099511627775", "1099511627777"}) {
+        "1099511627776e-3", "1099511627775", "1099511627777", "00000001099511627776.5",
+        "109951162777.60000000001"}) {
     SCOPED_TRACE(token);
     const ParsedReal actual = parse(token);
     const ParsedReal expected = literal_parse_real(bytes_of(token));
