@@ -51,17 +51,18 @@ median() {
   jq '.results[0].median' "$work/t.json"
 }
 
-printf '\n## The converter against the floor on doubles: %s records, median of %s runs\n\n' "$count" "$runs"
-echo "| job | input | real48, s | floor, s | floor / real48 |"
+printf '\n**The converter** (`bench/convert.sh`): against the floor on doubles, %s records, median of %s runs\n\n' "$count" "$runs"
+echo "| job | input | \`real48\`, s | floor, s | floor / \`real48\` |"
 echo "|---|---|---:|---:|---:|"
+declare -A label=([random]="random bits" [short]="read from numerals of 1 to 7 digits")
 for kind in random short; do
   ours=$(median "$real48 decode $work/$kind.r48 > /dev/null 2>&1")
   theirs=$(median "$floor decode < $work/$kind.f64 > /dev/null")
-  awk -v k="$kind" -v a="$ours" -v b="$theirs" \
+  awk -v k="${label[$kind]}" -v a="$ours" -v b="$theirs" \
     'BEGIN { printf "| decode | %s | %.3f | %.3f | %.2fx |\n", k, a, b, b / a }'
   ours=$(median "$real48 encode $work/$kind.txt > /dev/null")
   theirs=$(median "$floor encode < $work/$kind.f64.txt > /dev/null")
-  awk -v k="$kind" -v a="$ours" -v b="$theirs" \
+  awk -v k="${label[$kind]}" -v a="$ours" -v b="$theirs" \
     'BEGIN { printf "| encode | %s | %.3f | %.3f | %.2fx |\n", k, a, b, b / a }'
 done
 
@@ -73,7 +74,7 @@ peak() {
     cat "$work/rss"
   done | sort -n | sed -n 3p
 }
-printf '\n## Peak memory in KiB, by the size of the input\n\n'
+printf '\n**The converter, peak memory** in KiB, by the size of the input\n\n'
 echo "| command | 10 MB | 100 MB |"
 echo "|---|---:|---:|"
 # Whole records of the random ones, repeated as often as it takes.
