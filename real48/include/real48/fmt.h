@@ -4,7 +4,7 @@
 // nothing else of real48 needs it. real48/format.h is the same for std::format.
 //
 // "{}" writes the shortest numeral that reads back, as to_chars in real48/charconv.h does, and
-// fill, alignment and width apply to it as to text ("{:>12}"). A specification with a precision
+// fill, alignment and width apply to it as to text ("{:>12}"). A field format with a precision
 // or a type letter formats the double of the same value (every six-byte real is one) as fmt
 // formats a double: "{:.3f}", "{:e}", "{:+g}".
 

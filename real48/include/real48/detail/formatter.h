@@ -1,7 +1,7 @@
 #pragma once
 
 // Internal to the library; no part of its interface. The one formatter behind std::formatter
-// (real48/format.h) and fmt::formatter (real48/fmt.h): a specification with a precision or a type
+// (real48/format.h) and fmt::formatter (real48/fmt.h): a field format with a precision or a type
 // letter formats the double of the value, any other one (fill, alignment, width) the shortest
 // numeral as text.
 
@@ -16,7 +16,7 @@
 
 namespace real48::detail {
 
-// Whether the specification from `first` to its closing brace asks for a number's form: a
+// Whether the field format from `first` to its closing brace asks for a number's form: a
 // precision, or a type letter of a floating-point number at its end. Braces of a width or
 // precision taken from an argument nest inside it.
 template <class Iterator>
