@@ -412,13 +412,13 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   // from both powers. Every numeral that reads back lies within 2^-35 of the value, so then all
   // of them lie strictly between the two powers, and a numeral of n digits has scale k - n + 1.
   int k = floor_log10_pow2(binary_exponent(v));
-  // The estimates of the powers of ten reach from 10^-38 to 10^74.
-  if (k <= LEAST_DECIMAL_EXPONENT) return false;
   if (v >= power_of_ten_estimate(k + 1)) ++k;
-  if (k >= MAX_SCALE) return false;
+  assert(k >= LEAST_DECIMAL_EXPONENT && k <= MAX_SCALE);
   constexpr double AWAY = 0x1p-30;
-  if (!(v > power_of_ten_estimate(k) * (1 + AWAY) && v < power_of_ten_estimate(k + 1) * (1 - AWAY)))
-    return false;
+  // The estimates of the powers of ten reach from 10^-38 to 10^74; 10^-39 has none, but the least
+  // value, 2^-128 (2.9 x 10^-39), lies far above it.
+  const bool above_power = k == LEAST_DECIMAL_EXPONENT || v > power_of_ten_estimate(k) * (1 + AWAY);
+  if (!(above_power && v < power_of_ten_estimate(k + 1) * (1 - AWAY))) return false;
   const ShapeOrder& order = SHAPE_ORDERS[static_cast<std::size_t>(k - LEAST_DECIMAL_EXPONENT)];
   if (!order.fits) return false;
 
