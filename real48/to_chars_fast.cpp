@@ -357,12 +357,19 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
 // exponent of a value, -39.
 constexpr int LEAST_DECIMAL_EXPONENT = -39;
 
+// The digit counts up to which the estimate can rule shapes out: most values have no whole
+// number near them below 2^38 at any scale, so their search starts at 11 digits.
+constexpr int ESTIMATED = 10;
+
 struct ShapeOrder {
   std::array<int, FAST_DIGITS> digits;
   std::array<bool, FAST_DIGITS + 1> shares_length;  // by digit count
   std::array<int, FAST_DIGITS + 1> length;          // by digit count
   int tail_length;                                  // the shortest of the numerals of more digits
   bool fits;
+  // By the fewest digits left after the estimate: the places at the front of the order whose
+  // digit counts all lie below it, which the search need not visit one by one.
+  std::array<std::size_t, ESTIMATED + 2> skipped;
 };
 
 constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_ORDERS = [] {
@@ -390,6 +397,10 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
         order.digits[j - 1] = b;
         order.digits[j] = a;
       }
+    }
+    for (int fewest = 1; fewest <= ESTIMATED + 1; ++fewest) {
+      std::size_t& skipped = order.skipped[static_cast<std::size_t>(fewest)];
+      while (skipped < order.digits.size() && order.digits[skipped] < fewest) ++skipped;
     }
     for (int n = 1; n <= FAST_DIGITS; ++n) {
       for (int m = 1; m <= FAST_DIGITS; ++m) {
@@ -425,7 +436,6 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   // Where the estimate rules a scale out, it rules out every higher one (see
   // highest_scale_worth_trying): the digit counts below `fewest` have no numeral.
   int fewest = 1;
-  constexpr int ESTIMATED = 10;
   for (int n = ESTIMATED; n >= 1; --n) {
     if (no_whole_number_reaches(v, k - n + 1)) {
       fewest = n + 1;
@@ -436,7 +446,9 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   // weighed as the complete search weighs them, from the highest scale down, a later one taking
   // the place of the best when it is nearer (nearer's rule: or as near and smaller, or exact).
   bool found = false;
-  for (const int n : order.digits) {
+  for (std::size_t i = order.skipped[static_cast<std::size_t>(fewest)]; i < order.digits.size();
+       ++i) {
+    const int n = order.digits[i];
     const int length = order.length[static_cast<std::size_t>(n)];
     if (found && length > result.length - sign_length) break;
     if (n < fewest) continue;
