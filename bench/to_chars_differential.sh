@@ -31,9 +31,11 @@ build_library() {  # source folder, build folder
 build_library "$work/old-src" "$work/old-build"
 build_library "$root" "$work/new-build"
 build_generator() {  # source folder, build folder, program
+  # The operations became headers alone after some older commits, which still link them.
+  local libraries=("$2/real48/libreal48_text.a")
+  if [[ -f "$2/real48/libreal48.a" ]]; then libraries+=("$2/real48/libreal48.a"); fi
   c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -I"$1/real48/include" -I"$1/numerals/include" \
-    -I"$root/tests/support" "$here/to_chars_differential.cpp" \
-    "$2/real48/libreal48_text.a" "$2/real48/libreal48.a" -o "$3"
+    -I"$root/tests/support" "$here/to_chars_differential.cpp" "${libraries[@]}" -o "$3"
 }
 build_generator "$work/old-src" "$work/old-build" "$work/old-side"
 build_generator "$root" "$work/new-build" "$work/new-side"

@@ -20,22 +20,6 @@ constexpr int FAST_DIGITS = 14;
 // spare: each errs by less than 2^-52 relative.
 constexpr double ROUNDINGS = 0x1p-49;
 
-// ceil(r) for an r from 0 to 2^62 known within ROUNDINGS of itself, or exactly; false when an
-// integer lies that near an r not known exactly, so that the ceiling of the exact value is not
-// sure. Through the signed conversions, one instruction each where the unsigned ones are not.
-bool sure_ceil(double r, std::uint64_t& ceiling, bool exact = false) {
-  const auto floor = static_cast<std::int64_t>(r);
-  const double below = r - static_cast<double>(floor);
-  if (exact) {
-    ceiling = static_cast<std::uint64_t>(floor + (below > 0 ? 1 : 0));
-    return true;
-  }
-  const double room = r * ROUNDINGS;
-  if (below <= room || 1 - below <= room) return false;
-  ceiling = static_cast<std::uint64_t>(floor + 1);
-  return true;
-}
-
 // 1 / 10^k for the reader's powers, so that a range is two products, not two divisions.
 constexpr std::array<double, MAX_POW10 + 1> READER_RECIPROCALS = [] {
   std::array<double, MAX_POW10 + 1> reciprocals{};
@@ -43,91 +27,135 @@ constexpr std::array<double, MAX_POW10 + 1> READER_RECIPROCALS = [] {
   return reciprocals;
 }();
 
-// The values from `low_end` up to, not including, `high_end` whose scaling as read at s lands on
-// a value: the scaling is one real_mul or real_div by the reader's power P, which rounds the exact
-// product or quotient to the nearest value, halfway cases away from zero, so it lands on a value y
-// exactly when the exact result lies from half a unit below y (a quarter of one when y is a power
-// of two) up to, not including, half a unit above. So the operand lies within
-// [(y - below) / P, (y + above) / P) for a multiplication, and the same times P for a division.
-// Each end is at most two rounded double operations away from exact doubles (y with half a unit
-// has 42 bits, P 40; a product with P's rounded reciprocal for a division), which the callers
-// allow for.
-struct Ends {
-  double low_end;
-  double high_end;
+// One end of the operands whose scaling as read lands on a value: numerator x 2^e divided by the
+// reader's 10^k for k > 0, times 10^-k for k < 0, as it stands for k = 0; with its estimate in
+// doubles. The numerator has at most 42 bits, so the estimate is at most two rounded double
+// operations away from exact (the product with P or with its rounded reciprocal).
+struct End {
+  double estimate;
+  std::uint64_t numerator;
+  int e;
+  int k;
 };
 
-Ends operands_onto(double y, std::uint64_t significand, int q, int k) {
-  const double half = power_of_two(q - 1);
-  const double below = significand == Real48::LEADING_BIT ? half / 2 : half;
-  Ends ends{y - below, y + half};
+// The end exactly, as a ceiling: in integers, for the few ends whose estimate lies too near a
+// whole number to take the ceiling from it. P = p x 2^f with p of 40 bits; a product stays below
+// 2^83, and a quotient's dividend, with the result below 2^62, below 2^103.
+[[gnu::noinline]] std::uint64_t exact_ceiling(const End& end) {
+  Uint128 a = end.numerator;
+  int t = end.e;
+  if (end.k != 0) {
+    const Magnitude p =
+        detail::SCALING_POWERS[static_cast<std::size_t>(end.k < 0 ? -end.k : end.k)].magnitude;
+    const int f = p.e - Real48::UNIT_EXPONENT;
+    if (end.k < 0) {
+      a *= p.significand;
+      t += f;
+    } else {
+      // numerator x 2^(e - f) / p: a divisor past 2^128 leaves a quotient below 1, above 0.
+      t -= f;
+      if (t >= 0) return static_cast<std::uint64_t>(((a << t) + p.significand - 1) / p.significand);
+      constexpr int DIVISOR_ROOM = 128 - Real48::SIGNIFICAND_BITS;
+      if (-t >= DIVISOR_ROOM) return 1;
+      const Uint128 divisor = Uint128{p.significand} << -t;
+      return static_cast<std::uint64_t>((a + divisor - 1) / divisor);
+    }
+  }
+  if (t >= 0) return static_cast<std::uint64_t>(a << t);
+  // a is positive and below 2^83: past 127 places it is a fraction above 0.
+  if (-t >= 127) return 1;
+  return static_cast<std::uint64_t>((a + (Uint128{1} << -t) - 1) >> -t);
+}
+
+// The ceiling of an end from 0 to 2^62: from its estimate, which errs by less than ROUNDINGS of
+// itself, where no whole number lies that near (or where the estimate is exact); exactly
+// otherwise. Through the signed conversions, one instruction each where the unsigned ones are
+// not.
+[[gnu::always_inline]] inline std::uint64_t ceiling_of(const End& end,
+                                                       bool estimate_exact = false) {
+  const double r = end.estimate;
+  const auto floor = static_cast<std::int64_t>(r);
+  const double below = r - static_cast<double>(floor);
+  if (estimate_exact) return static_cast<std::uint64_t>(floor + (below > 0 ? 1 : 0));
+  const double room = r * ROUNDINGS;
+  if (below <= room || 1 - below <= room) [[unlikely]]
+    return exact_ceiling(end);
+  return static_cast<std::uint64_t>(floor + 1);
+}
+
+// The values from the low end up to, not including, the high end whose scaling as read at s lands
+// on the value m x 2^q: the scaling is one real_mul or real_div by the reader's power P, which
+// rounds the exact product or quotient to the nearest value, halfway cases away from zero, so it
+// lands on a value y exactly when the exact result lies from half a unit below y (a quarter of one
+// when y is a power of two) up to, not including, half a unit above. So the operand lies within
+// [(y - below) / P, (y + above) / P) for a multiplication, and the same times P for a division:
+// in quarter units, (4 m - 2 or 1) x 2^(q-2) and (4 m + 2) x 2^(q-2), exact as doubles.
+struct Ends {
+  End low;
+  End high;
+};
+
+Ends operands_onto(std::uint64_t m, int q, bool at_power_of_two, int k) {
+  const std::uint64_t low = 4 * m - (at_power_of_two ? 1 : 2);
+  const std::uint64_t high = 4 * m + 2;
+  const double quarter = power_of_two(q - 2);
+  Ends ends{{static_cast<double>(low) * quarter, low, q - 2, k},
+            {static_cast<double>(high) * quarter, high, q - 2, k}};
   if (k > 0) {
     const double reciprocal = READER_RECIPROCALS[static_cast<std::size_t>(k)];
-    ends.low_end *= reciprocal;
-    ends.high_end *= reciprocal;
+    ends.low.estimate *= reciprocal;
+    ends.high.estimate *= reciprocal;
   } else if (k < 0) {
     const double p = READER_POWERS[static_cast<std::size_t>(-k)];
-    ends.low_end *= p;
-    ends.high_end *= p;
+    ends.low.estimate *= p;
+    ends.high.estimate *= p;
   }
   return ends;
 }
 
-// The least multiple of 2^u at or above r, where the rounding of r cannot move it.
-bool sure_ceiling(double r, int u, double& multiple) {
-  const double unit = power_of_two(u);
-  std::uint64_t units = 0;
-  if (!sure_ceil(r / unit, units)) return false;
-  multiple = static_cast<double>(static_cast<std::int64_t>(units)) * unit;
-  return true;
+// The least multiple of 2^u at or above an end, as its multiple of 2^u.
+std::uint64_t units_at_or_above(End end, int u) {
+  end.estimate /= power_of_two(u);
+  end.e -= u;
+  return ceiling_of(end);
 }
 
-// The whole numbers a from lo to hi whose scaling as read at s lands on the value; false when a
-// double's rounding could move an end. Below DEEP_SCALE the scaling divides twice, by 10^36 and
-// then by the rest: the intermediate values that the second division takes onto the value come
-// first, as the six-byte reals among them, and then the whole numbers that the first division
-// takes onto those.
+// The whole numbers a from lo to hi whose scaling as read at s lands on the value; false when
+// they lie beyond 2^62. Below DEEP_SCALE the scaling divides twice, by 10^36 and then by the
+// rest: the intermediate values that the second division takes onto the value come first, as the
+// six-byte reals among them, and then the whole numbers that the first division takes onto those.
 bool accumulated_range(Binary x, int s, std::uint64_t& lo, std::uint64_t& hi) {
   Ends ends{};
   if (s >= DEEP_SCALE) {
-    ends = operands_onto(double_of(x), x.m, x.q, s);
+    ends = operands_onto(x.m, x.q, x.m == Real48::LEADING_BIT, s);
   } else {
-    const Ends between = operands_onto(double_of(x), x.m, x.q, s - DEEP_SCALE);
+    const Ends between = operands_onto(x.m, x.q, x.m == Real48::LEADING_BIT, s - DEEP_SCALE);
     // The reals within: the least at or above the low end and the greatest below the high end,
     // on the grid of 40 significant bits; an end near a power of two, where the grid changes,
     // is left to the complete search.
-    const int low_exponent = binary_exponent(between.low_end);
-    const int high_exponent = binary_exponent(between.high_end);
+    const int low_exponent = binary_exponent(between.low.estimate);
+    const int high_exponent = binary_exponent(between.high.estimate);
     if (low_exponent != high_exponent) return false;
     const int u = low_exponent - (Real48::SIGNIFICAND_BITS - 1);
-    double least = 0;
-    double beyond = 0;
-    if (!sure_ceiling(between.low_end, u, least) || !sure_ceiling(between.high_end, u, beyond)) {
-      return false;
-    }
-    const double greatest = beyond - power_of_two(u);
+    const std::uint64_t least = units_at_or_above(between.low, u);
+    const std::uint64_t greatest = units_at_or_above(between.high, u) - 1;
+    // Only an end within a rounding of the next power of two reaches it: left to the search.
+    if (greatest >= EXACT_LIMIT) return false;
     if (least > greatest) {
       lo = 1;
       hi = 0;
       return true;
     }
     // A least real that is a power of two has the finer grid below it.
-    const bool least_is_power = least == power_of_two(low_exponent);
-    const Ends low = operands_onto(least, least_is_power ? Real48::LEADING_BIT : 0, u, DEEP_SCALE);
-    const Ends high = operands_onto(greatest, 0, u, DEEP_SCALE);
-    ends = {low.low_end, high.high_end};
+    ends = {operands_onto(least, u, least == Real48::LEADING_BIT, DEEP_SCALE).low,
+            operands_onto(greatest, u, false, DEEP_SCALE).high};
   }
   constexpr double WIDE = 0x1p62;
-  if (!(ends.high_end < WIDE)) return false;
-  std::uint64_t lo_ceiling = 0;
-  std::uint64_t hi_ceiling = 0;
+  if (!(ends.high.estimate < WIDE)) return false;
   // At scale 0 the reader does not scale, and the ends are the exact value and half units.
   const bool exact = s == 0;
-  if (!sure_ceil(ends.low_end, lo_ceiling, exact) || !sure_ceil(ends.high_end, hi_ceiling, exact)) {
-    return false;
-  }
-  lo = lo_ceiling;
-  hi = hi_ceiling - 1;
+  lo = ceiling_of(ends.low, exact);
+  hi = ceiling_of(ends.high, exact) - 1;
   return true;
 }
 
@@ -329,12 +357,19 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
 // exponent of a value, -39.
 constexpr int LEAST_DECIMAL_EXPONENT = -39;
 
+// The digit counts up to which the estimate can rule shapes out: most values have no whole
+// number near them below 2^38 at any scale, so their search starts at 11 digits.
+constexpr int ESTIMATED = 10;
+
 struct ShapeOrder {
   std::array<int, FAST_DIGITS> digits;
   std::array<bool, FAST_DIGITS + 1> shares_length;  // by digit count
   std::array<int, FAST_DIGITS + 1> length;          // by digit count
   int tail_length;                                  // the shortest of the numerals of more digits
   bool fits;
+  // By the fewest digits left after the estimate: the places at the front of the order whose
+  // digit counts all lie below it, which the search need not visit one by one.
+  std::array<std::size_t, ESTIMATED + 2> skipped;
 };
 
 constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_ORDERS = [] {
@@ -363,6 +398,10 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
         order.digits[j] = a;
       }
     }
+    for (int fewest = 1; fewest <= ESTIMATED + 1; ++fewest) {
+      std::size_t& skipped = order.skipped[static_cast<std::size_t>(fewest)];
+      while (skipped < order.digits.size() && order.digits[skipped] < fewest) ++skipped;
+    }
     for (int n = 1; n <= FAST_DIGITS; ++n) {
       for (int m = 1; m <= FAST_DIGITS; ++m) {
         if (m != n && order.length[static_cast<std::size_t>(m)] ==
@@ -384,20 +423,19 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   // from both powers. Every numeral that reads back lies within 2^-35 of the value, so then all
   // of them lie strictly between the two powers, and a numeral of n digits has scale k - n + 1.
   int k = floor_log10_pow2(binary_exponent(v));
-  // The estimates of the powers of ten reach from 10^-38 to 10^74.
-  if (k <= LEAST_DECIMAL_EXPONENT) return false;
   if (v >= power_of_ten_estimate(k + 1)) ++k;
-  if (k >= MAX_SCALE) return false;
+  assert(k >= LEAST_DECIMAL_EXPONENT && k <= MAX_SCALE);
   constexpr double AWAY = 0x1p-30;
-  if (!(v > power_of_ten_estimate(k) * (1 + AWAY) && v < power_of_ten_estimate(k + 1) * (1 - AWAY)))
-    return false;
+  // The estimates of the powers of ten reach from 10^-38 to 10^74; 10^-39 has none, but the least
+  // value, 2^-128 (2.9 x 10^-39), lies far above it.
+  const bool above_power = k == LEAST_DECIMAL_EXPONENT || v > power_of_ten_estimate(k) * (1 + AWAY);
+  if (!(above_power && v < power_of_ten_estimate(k + 1) * (1 - AWAY))) return false;
   const ShapeOrder& order = SHAPE_ORDERS[static_cast<std::size_t>(k - LEAST_DECIMAL_EXPONENT)];
   if (!order.fits) return false;
 
   // Where the estimate rules a scale out, it rules out every higher one (see
   // highest_scale_worth_trying): the digit counts below `fewest` have no numeral.
   int fewest = 1;
-  constexpr int ESTIMATED = 10;
   for (int n = ESTIMATED; n >= 1; --n) {
     if (no_whole_number_reaches(v, k - n + 1)) {
       fewest = n + 1;
@@ -408,7 +446,9 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   // weighed as the complete search weighs them, from the highest scale down, a later one taking
   // the place of the best when it is nearer (nearer's rule: or as near and smaller, or exact).
   bool found = false;
-  for (const int n : order.digits) {
+  for (std::size_t i = order.skipped[static_cast<std::size_t>(fewest)]; i < order.digits.size();
+       ++i) {
+    const int n = order.digits[i];
     const int length = order.length[static_cast<std::size_t>(n)];
     if (found && length > result.length - sign_length) break;
     if (n < fewest) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace real48::to_chars_detail {
 
@@ -21,6 +22,21 @@ constexpr std::array<char, 200> DIGIT_PAIRS = [] {
   return pairs;
 }();
 
+void write_pair(char* out, std::uint32_t pair) {
+  std::memcpy(out, &DIGIT_PAIRS[2 * static_cast<std::size_t>(pair)], 2);
+}
+
+// The eight digits of a number below 10^8: its halves and their pairs come from divisions that
+// wait at most for one other, where one pair at a time makes a chain of four.
+void write_eight(char* out, std::uint32_t v) {
+  const std::uint32_t high = v / 10'000;
+  const std::uint32_t low = v % 10'000;
+  write_pair(out, high / 100);
+  write_pair(out + 2, high % 100);
+  write_pair(out + 4, low / 100);
+  write_pair(out + 6, low % 100);
+}
+
 }  // namespace
 
 char* write_digits(char* out, Uint128 digits, int n) {
@@ -35,13 +51,16 @@ char* write_digits(char* out, Uint128 digits, int n) {
         out[--i] = static_cast<char>('0' + low % 10);
       }
     }
+  // Eight digits at a time, and the last eight or fewer in 32 bits.
+  constexpr int EIGHT = 8;
+  constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
   auto rest = static_cast<std::uint64_t>(digits);
-  for (; i >= 2; rest /= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
-    out[--i] = DIGIT_PAIRS[pair + 1];
-    out[--i] = DIGIT_PAIRS[pair];
+  for (; i > EIGHT; i -= EIGHT, rest /= EIGHT_DIGITS) {
+    write_eight(out + i - EIGHT, static_cast<std::uint32_t>(rest % EIGHT_DIGITS));
   }
-  if (i > 0) out[--i] = static_cast<char>('0' + rest % 10);
+  auto last = static_cast<std::uint32_t>(rest < EIGHT_DIGITS ? rest : rest % EIGHT_DIGITS);
+  for (; i >= 2; i -= 2, last /= 100) write_pair(out + i - 2, last % 100);
+  if (i > 0) out[--i] = static_cast<char>('0' + last % 10);
   return out + n;
 }
 
