@@ -21,6 +21,7 @@
 #include "real48/to_chars.h"
 #include "support/real48_patterns.h"
 #include "support/real48_reference.h"
+#include "support/test_seed.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ using real48::Real48;
 using testing_support::hex;
 
 std::uint64_t test_seed() {
-  if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
-  return 0x5eed4803;
+  return testing_support::test_seed(0x5eed4803);
 }
 
 const Real48 UNTOUCHED = testing_support::pattern("aa 55 aa 55 aa 55");

@@ -25,6 +25,7 @@
 #include "support/real48_patterns.h"
 #include "support/real48_plain_reader.h"
 #include "support/real48_reference.h"
+#include "support/test_seed.h"
 
 namespace {
 
@@ -127,8 +128,7 @@ TEST(RealScalePow10, BuildsThePowerFromTheTableAndTens) {
 }
 
 std::uint64_t test_seed() {
-  if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
-  return 0x5eed4802;
+  return testing_support::test_seed(0x5eed4802);
 }
 
 // Arbitrary byte patterns, zeros with stray bytes and both ends of the exponent range among them,

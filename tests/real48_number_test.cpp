@@ -17,6 +17,7 @@
 
 #include "real48/real48.h"
 #include "support/real48_reference.h"
+#include "support/test_seed.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ constexpr Real48 R(std::string_view text) {
 }
 
 std::uint64_t test_seed() {
-  if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
-  return 0x5eed4804;
+  return testing_support::test_seed(0x5eed4804);
 }
 
 // Seeded operands over every exponent, with zeros of both sign bits and stray bytes among them.

@@ -20,6 +20,7 @@
 
 #include "real48/real48.h"
 #include "support/real48_reference.h"
+#include "support/test_seed.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ using testing_support::TWO_POW_40;
 using testing_support::UNIT_EXPONENT;
 
 std::uint64_t test_seed() {
-  if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
-  return 0x5eed4801;
+  return testing_support::test_seed(0x5eed4801);
 }
 
 // Collects mismatches so that a broken operation reports a handful of cases, not a million.

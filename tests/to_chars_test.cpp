@@ -25,6 +25,7 @@
 #include "real48/real48.h"
 #include "support/real48_classes.h"
 #include "support/real48_reference.h"
+#include "support/test_seed.h"
 #include "to_chars_common.h"
 
 namespace {
@@ -52,13 +53,11 @@ constexpr int SLOWDOWN = 1;
 #endif
 
 std::uint64_t test_seed() {
-  if (const char* text = std::getenv("REAL48_SEED")) return std::strtoull(text, nullptr, 0);
-  return 0x5eed4803;
+  return testing_support::test_seed(0x5eed4803);
 }
 
 std::optional<Real48> read(std::string_view text) {
-  const real48::ParsedReal parsed = real48::parse_real(std::span<const std::uint8_t>(
-      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  const real48::ParsedReal parsed = real48::parse_real(text);
   if (!parsed.ok() || parsed.left != 0) return std::nullopt;
   return parsed.value;
 }
