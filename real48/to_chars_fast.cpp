@@ -3,6 +3,8 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cmath>
+#include <cstdint>
 
 #include "to_chars_estimates.h"
 #include "to_chars_exact.h"
@@ -16,147 +18,126 @@ using detail::Magnitude;
 // The fast path asks for numerals of up to 14 digits: keys without a tail.
 constexpr int FAST_DIGITS = 14;
 
-// The room that the roundings of two double operations leave, in any rounding mode, with some to
-// spare: each errs by less than 2^-52 relative.
-constexpr double ROUNDINGS = 0x1p-49;
+// The significant bits of a number below 2^128.
+inline int bit_width(Uint128 n) {
+  const auto high = static_cast<std::uint64_t>(n >> 64);
+  return high != 0 ? 128 - std::countl_zero(high)
+                   : 64 - std::countl_zero(static_cast<std::uint64_t>(n));
+}
 
-// 1 / 10^k for the reader's powers, so that a range is two products, not two divisions.
-constexpr std::array<double, MAX_POW10 + 1> READER_RECIPROCALS = [] {
-  std::array<double, MAX_POW10 + 1> reciprocals{};
-  for (std::size_t k = 0; k < reciprocals.size(); ++k) reciprocals[k] = 1 / READER_POWERS[k];
-  return reciprocals;
-}();
+// ceil(n x 2^t) for 0 < n < 2^127 and a result below 2^63: past 126 places to the right n is a
+// fraction above 0.
+inline std::uint64_t ceiling_scaled(Uint128 n, int t) {
+  if (t >= 0) return static_cast<std::uint64_t>(n << t);
+  if (t < -126) return 1;
+  return static_cast<std::uint64_t>((n + ((Uint128{1} << -t) - 1)) >> -t);
+}
 
-// One end of the operands whose scaling as read lands on a value: numerator x 2^e divided by the
-// reader's 10^k for k > 0, times 10^-k for k < 0, as it stands for k = 0; with its estimate in
-// doubles. The numerator has at most 42 bits, so the estimate is at most two rounded double
-// operations away from exact (the product with P or with its rounded reciprocal).
-struct End {
-  double estimate;
-  std::uint64_t numerator;
-  int e;
-  int k;
+// ceil(n / d) for a quotient below 2^64: one hardware division where there is one, which the
+// compiler's 128-bit division, not knowing that the quotient fits, does not use.
+inline std::uint64_t ceiling_quotient(Uint128 n, std::uint64_t d) {
+#if defined(__x86_64__) && !REAL48_DETAIL_PORTABLE
+  auto low = static_cast<std::uint64_t>(n);
+  auto high = static_cast<std::uint64_t>(n >> 64);
+  asm("divq %[d]" : "+a"(low), "+d"(high) : [d] "r"(d) : "cc");
+  return low + (high != 0 ? 1 : 0);
+#else
+  return static_cast<std::uint64_t>(n / d) + (n % d != 0 ? 1 : 0);
+#endif
+}
+
+// The whole numbers from lo to hi; empty when lo > hi.
+struct Range {
+  std::uint64_t lo;
+  std::uint64_t hi;
 };
 
-// The end exactly, as a ceiling: in integers, for the few ends whose estimate lies too near a
-// whole number to take the ceiling from it. P = p x 2^f with p of 40 bits; a product stays below
-// 2^83, and a quotient's dividend, with the result below 2^62, below 2^103.
-[[gnu::noinline]] std::uint64_t exact_ceiling(const End& end) {
-  Uint128 a = end.numerator;
-  int t = end.e;
-  if (end.k != 0) {
-    const Magnitude p =
-        detail::SCALING_POWERS[static_cast<std::size_t>(end.k < 0 ? -end.k : end.k)].magnitude;
-    const int f = p.e - Real48::UNIT_EXPONENT;
-    if (end.k < 0) {
-      a *= p.significand;
-      t += f;
-    } else {
-      // numerator x 2^(e - f) / p: a divisor past 2^128 leaves a quotient below 1, above 0.
-      t -= f;
-      if (t >= 0) return static_cast<std::uint64_t>(((a << t) + p.significand - 1) / p.significand);
-      constexpr int DIVISOR_ROOM = 128 - Real48::SIGNIFICAND_BITS;
-      if (-t >= DIVISOR_ROOM) return 1;
-      const Uint128 divisor = Uint128{p.significand} << -t;
-      return static_cast<std::uint64_t>((a + divisor - 1) / divisor);
-    }
-  }
-  if (t >= 0) return static_cast<std::uint64_t>(a << t);
-  // a is positive and below 2^83: past 127 places it is a fraction above 0.
-  if (-t >= 127) return 1;
-  return static_cast<std::uint64_t>((a + (Uint128{1} << -t) - 1) >> -t);
-}
-
-// The ceiling of an end from 0 to 2^62: from its estimate, which errs by less than ROUNDINGS of
-// itself, where no whole number lies that near (or where the estimate is exact); exactly
-// otherwise. Through the signed conversions, one instruction each where the unsigned ones are
-// not.
-[[gnu::always_inline]] inline std::uint64_t ceiling_of(const End& end,
-                                                       bool estimate_exact = false) {
-  const double r = end.estimate;
-  const auto floor = static_cast<std::int64_t>(r);
-  const double below = r - static_cast<double>(floor);
-  if (estimate_exact) return static_cast<std::uint64_t>(floor + (below > 0 ? 1 : 0));
-  const double room = r * ROUNDINGS;
-  if (below <= room || 1 - below <= room) [[unlikely]]
-    return exact_ceiling(end);
-  return static_cast<std::uint64_t>(floor + 1);
-}
-
-// The values from the low end up to, not including, the high end whose scaling as read at s lands
-// on the value m x 2^q: the scaling is one real_mul or real_div by the reader's power P, which
-// rounds the exact product or quotient to the nearest value, halfway cases away from zero, so it
-// lands on a value y exactly when the exact result lies from half a unit below y (a quarter of one
-// when y is a power of two) up to, not including, half a unit above. So the operand lies within
-// [(y - below) / P, (y + above) / P) for a multiplication, and the same times P for a division:
-// in quarter units, (4 m - 2 or 1) x 2^(q-2) and (4 m + 2) x 2^(q-2), exact as doubles.
+// The operands whose scaling as read lands on the value m x 2^q: the scaling is one real_mul or
+// real_div by the reader's power P, which rounds the exact product or quotient to the nearest
+// value, halfway cases away from zero, so it lands on a value y exactly when the exact result lies
+// from half a unit below y (a quarter of one when y is a power of two) up to, not including, half
+// a unit above. In quarter units those ends are (4 m - 2 or 1) x 2^(q-2) and (4 m + 2) x 2^(q-2),
+// [low, high) x 2^e: the operand lies within them divided by P for a multiplication, times P for
+// a division.
 struct Ends {
-  End low;
-  End high;
+  std::uint64_t low;
+  std::uint64_t high;
+  int e;
 };
 
-Ends operands_onto(std::uint64_t m, int q, bool at_power_of_two, int k) {
-  const std::uint64_t low = 4 * m - (at_power_of_two ? 1 : 2);
-  const std::uint64_t high = 4 * m + 2;
-  const double quarter = power_of_two(q - 2);
-  Ends ends{{static_cast<double>(low) * quarter, low, q - 2, k},
-            {static_cast<double>(high) * quarter, high, q - 2, k}};
-  if (k > 0) {
-    const double reciprocal = READER_RECIPROCALS[static_cast<std::size_t>(k)];
-    ends.low.estimate *= reciprocal;
-    ends.high.estimate *= reciprocal;
-  } else if (k < 0) {
-    const double p = READER_POWERS[static_cast<std::size_t>(-k)];
-    ends.low.estimate *= p;
-    ends.high.estimate *= p;
-  }
-  return ends;
+constexpr Ends ends_onto(std::uint64_t m, int q, bool at_power_of_two) {
+  return {4 * m - (at_power_of_two ? 1 : 2), 4 * m + 2, q - 2};
 }
 
-// The least multiple of 2^u at or above an end, as its multiple of 2^u.
-std::uint64_t units_at_or_above(End end, int u) {
-  end.estimate /= power_of_two(u);
-  end.e -= u;
-  return ceiling_of(end);
-}
+// Accumulated values past 2^62 are left to the complete search; those of keys of up to 14 digits
+// stay below 2^47.
+constexpr int WIDE_BITS = 62;
 
-// The whole numbers a from lo to hi whose scaling as read at s lands on the value; false when
-// they lie beyond 2^62. Below DEEP_SCALE the scaling divides twice, by 10^36 and then by the
-// rest: the intermediate values that the second division takes onto the value come first, as the
-// six-byte reals among them, and then the whole numbers that the first division takes onto those.
-bool accumulated_range(Binary x, int s, std::uint64_t& lo, std::uint64_t& hi) {
-  Ends ends{};
-  if (s >= DEEP_SCALE) {
-    ends = operands_onto(x.m, x.q, x.m == Real48::LEADING_BIT, s);
-  } else {
-    const Ends between = operands_onto(x.m, x.q, x.m == Real48::LEADING_BIT, s - DEEP_SCALE);
-    // The reals within: the least at or above the low end and the greatest below the high end,
-    // on the grid of 40 significant bits; an end near a power of two, where the grid changes,
-    // is left to the complete search.
-    const int low_exponent = binary_exponent(between.low.estimate);
-    const int high_exponent = binary_exponent(between.high.estimate);
-    if (low_exponent != high_exponent) return false;
-    const int u = low_exponent - (Real48::SIGNIFICAND_BITS - 1);
-    const std::uint64_t least = units_at_or_above(between.low, u);
-    const std::uint64_t greatest = units_at_or_above(between.high, u) - 1;
-    // Only an end within a rounding of the next power of two reaches it: left to the search.
-    if (greatest >= EXACT_LIMIT) return false;
-    if (least > greatest) {
-      lo = 1;
-      hi = 0;
-      return true;
-    }
-    // A least real that is a power of two has the finer grid below it.
-    ends = {operands_onto(least, u, least == Real48::LEADING_BIT, DEEP_SCALE).low,
-            operands_onto(greatest, u, false, DEEP_SCALE).high};
-  }
-  constexpr double WIDE = 0x1p62;
-  if (!(ends.high.estimate < WIDE)) return false;
-  // At scale 0 the reader does not scale, and the ends are the exact value and half units.
-  const bool exact = s == 0;
-  lo = ceiling_of(ends.low, exact);
-  hi = ceiling_of(ends.high, exact) - 1;
+// The whole numbers within the ends times P = p x 2^f, p of 40 bits: the ends' quarter units
+// times p stay below 2^82, so the products are exact, and a ceiling of each is the range.
+bool times_power(Ends ends, int k, Range& range) {
+  const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
+  const int t = ends.e + p.e - Real48::UNIT_EXPONENT;
+  const Uint128 low = Uint128{ends.low} * p.significand;
+  const Uint128 high = Uint128{ends.high} * p.significand;
+  if (bit_width(high) + t > WIDE_BITS) return false;
+  range = {ceiling_scaled(low, t), ceiling_scaled(high, t) - 1};
   return true;
+}
+
+// The whole numbers within the ends divided by P = p x 2^f: the ceilings of two exact quotients,
+// ends x 2^(e - f) / p, of 42-bit numerators. A quotient below 2^62 with p at least 2^39 has a
+// dividend below 2^101; a divisor shifted more than 24 places, past 2^64, leaves a quotient below
+// 1 (the numerators stay below 2^42), above 0, whose ceiling is 1 for both ends.
+bool over_power(Ends ends, int k, Range& range) {
+  const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
+  const int t = ends.e - (p.e - Real48::UNIT_EXPONENT);
+  if (t >= 0) {
+    if (bit_width(ends.high) + t > WIDE_BITS + Real48::SIGNIFICAND_BITS - 1) return false;
+    range = {ceiling_quotient(Uint128{ends.low} << t, p.significand),
+             ceiling_quotient(Uint128{ends.high} << t, p.significand) - 1};
+    return true;
+  }
+  constexpr int NARROW_SHIFT = 64 - Real48::SIGNIFICAND_BITS;
+  if (-t > NARROW_SHIFT) {
+    range = {1, 0};
+    return true;
+  }
+  const std::uint64_t divisor = p.significand << -t;
+  range = {ceiling_quotient(ends.low, divisor), ceiling_quotient(ends.high, divisor) - 1};
+  return true;
+}
+
+// The whole numbers from lo to hi whose scaling as read at s lands on the value; false when they
+// lie beyond 2^62. At scale 0 the reader does not scale, and P = 1 gives the exact value and half
+// units. Below DEEP_SCALE the scaling divides twice, by 10^36 and then by the rest: the
+// intermediate values that the second division takes onto the value come first, as the six-byte
+// reals among them, and then the whole numbers that the first division takes onto those.
+bool accumulated_range(Binary x, int s, Range& range) {
+  const Ends ends = ends_onto(x.m, x.q, x.m == Real48::LEADING_BIT);
+  if (s > 0) return over_power(ends, s, range);
+  if (s >= DEEP_SCALE) return times_power(ends, -s, range);
+  const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(DEEP_SCALE - s)].magnitude;
+  const int t = ends.e + p.e - Real48::UNIT_EXPONENT;
+  const Uint128 low = Uint128{ends.low} * p.significand;
+  const Uint128 high = Uint128{ends.high} * p.significand;
+  // The reals within [low, high) x 2^t: the least at or above the low end and the greatest below
+  // the high end, on the grid of 40 significant bits, in units of 2^u. Where the ends lie in
+  // different binades the grid changes between them, and the search takes over.
+  const int width = bit_width(low);
+  if (bit_width(high) != width) return false;
+  const int drop = width - Real48::SIGNIFICAND_BITS;
+  const int u = t + drop;
+  const std::uint64_t least = ceiling_scaled(low, -drop);
+  const std::uint64_t greatest = ceiling_scaled(high, -drop) - 1;
+  // A least of 2^40 is the next binade's first real, beyond the high end.
+  if (least > greatest) {
+    range = {1, 0};
+    return true;
+  }
+  // A least real that is a power of two has the finer grid below it.
+  const Ends between{4 * least - (least == Real48::LEADING_BIT ? 1 : 2), 4 * greatest + 2, u - 2};
+  return times_power(between, -DEEP_SCALE, range);
 }
 
 // The nearest whole number of 40 significant bits to v, halfway cases up: the rounding of
@@ -168,17 +149,26 @@ std::uint64_t rounded_to_significand(std::uint64_t v) {
   return (v + half) >> excess << excess;
 }
 
-// A key of at most 14 digits as the reader accumulates it, in integers: below 2^40 the key
-// itself; above, ten times its prefix's accumulated value rounded, then the last digit added and
-// rounded. The values stay below 10^14 < 2^47, so a unit is at most 2^7: the guard byte of the
-// addition holds the digit whole, ten times a value is exact before its rounding (1.25 times the
-// working value drops only a zero bit), and a carry into the next power of two drops only a zero
-// bit: each step is a plain rounding of the exact integer. The model (reading.h) gives the same,
-// which the debug build checks.
+// One digit's step of the accumulation from 2^40 on, in integers: ten times the value rounded,
+// then the digit added and rounded. The values stay below 10^14 < 2^47, so a unit is at most 2^7:
+// the guard byte of the addition holds the digit whole, ten times a value is exact before its
+// rounding (1.25 times the working value drops only a zero bit), and a carry into the next power
+// of two drops only a zero bit: each step is a plain rounding of the exact integer. Below 2^40 the
+// roundings change nothing, as the exact steps there need.
+std::uint64_t appended(std::uint64_t value, std::uint64_t digit) {
+  return rounded_to_significand(rounded_to_significand(value * 10) + digit);
+}
+
+// A key of at most 14 digits as the reader accumulates it: a key of up to 12 digits is below
+// 10^12 < 2^40 and its own value, and each digit after those is one step. The model (reading.h)
+// gives the same, which the debug build checks.
 std::uint64_t accumulated_whole(std::uint64_t key) {
-  if (key < EXACT_LIMIT) return key;
-  const std::uint64_t tens = rounded_to_significand(accumulated_whole(key / 10) * 10);
-  const std::uint64_t a = rounded_to_significand(tens + key % 10);
+  constexpr std::uint64_t EXACT_KEYS = 1'000'000'000'000;  // 10^12
+  assert(key < 100 * EXACT_KEYS);
+  if (key < EXACT_KEYS) return key;
+  const std::uint64_t prefix = key / 10;
+  const std::uint64_t a =
+      appended(prefix < EXACT_KEYS ? prefix : appended(prefix / 10, prefix % 10), key % 10);
 #ifndef NDEBUG
   const Magnitude model = detail::accumulated_key(key);
   assert(a == model.significand << (model.e - Real48::UNIT_EXPONENT));
@@ -278,9 +268,10 @@ Shape nearest_of_fourteen(Binary x, int s, std::uint64_t lo, std::uint64_t hi,
 // value, of two equally far the smaller first, and the first in range is the one; when none is,
 // the shape has no numeral.
 Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
-  std::uint64_t lo = 0;
-  std::uint64_t hi = 0;
-  if (!accumulated_range(x, s, lo, hi)) return Shape::UNSURE;
+  Range range{};
+  if (!accumulated_range(x, s, range)) return Shape::UNSURE;
+  const std::uint64_t lo = range.lo;
+  const std::uint64_t hi = range.hi;
   if (lo > hi) return Shape::NONE;
   const auto first = static_cast<std::uint64_t>(decimal_power(n - 1));
   const auto last = static_cast<std::uint64_t>(decimal_power(n)) - 1;
@@ -356,6 +347,8 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
 // numeral holds the shortest when it is shorter than those. Indexed from the least decimal
 // exponent of a value, -39.
 constexpr int LEAST_DECIMAL_EXPONENT = -39;
+// Every shape of every decimal exponent has a scale that the reader takes.
+static_assert(LEAST_DECIMAL_EXPONENT - FAST_DIGITS + 1 >= MIN_SCALE);
 
 // The digit counts up to which the estimate can rule shapes out: most values have no whole
 // number near them below 2^38 at any scale, so their search starts at 11 digits.
@@ -366,7 +359,6 @@ struct ShapeOrder {
   std::array<bool, FAST_DIGITS + 1> shares_length;  // by digit count
   std::array<int, FAST_DIGITS + 1> length;          // by digit count
   int tail_length;                                  // the shortest of the numerals of more digits
-  bool fits;
   // By the fewest digits left after the estimate: the places at the front of the order whose
   // digit counts all lie below it, which the search need not visit one by one.
   std::array<std::size_t, ESTIMATED + 2> skipped;
@@ -376,7 +368,6 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
   std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> orders{};
   for (int k = LEAST_DECIMAL_EXPONENT; k <= MAX_SCALE; ++k) {
     ShapeOrder& order = orders[static_cast<std::size_t>(k - LEAST_DECIMAL_EXPONENT)];
-    order.fits = k - FAST_DIGITS + 1 >= MIN_SCALE;
     for (int n = 1; n <= FAST_DIGITS; ++n) {
       const int s = k - n + 1;
       order.length[static_cast<std::size_t>(n)] =
@@ -414,33 +405,69 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
   return orders;
 }();
 
+// Step 1's table, by exponent byte: the decimal exponent k of the values 10^k < value < 10^(k+1)
+// at 2^-30 of themselves or more from both powers. Every numeral that reads back lies within
+// 2^-35 of the value, so then all of them lie strictly between the two powers, and a numeral of n
+// digits has scale k - n + 1; the values nearer to a power are left to the complete search. A
+// binade [2^b, 2^(b+1)) starts above 10^j for j = floor(log10(2^b)) and holds at most the next
+// power: the significands from 2^39 up to clear_from lie too near 10^j, those from zone_from to
+// zone_to too near 10^(j+1), and those above it have k = j + 1. The estimates of the powers lie
+// within 2^-46 of them, and each bound gives a unit more room; 10^-39 has no estimate, but it lies
+// far below the least value, 2^-128.
+struct DecimalExponent {
+  std::uint64_t clear_from;
+  std::uint64_t zone_from;
+  std::uint64_t zone_to;
+  int k;
+};
+
+constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENTS = [] {
+  constexpr double AWAY = 0x1p-30;
+  constexpr std::uint64_t NEVER = ~std::uint64_t{0};
+  std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> exponents{};
+  for (int e = 1; e <= Real48::MAX_EXPONENT; ++e) {
+    const int b = e - detail::ONE_EXPONENT;
+    const int j = floor_log10_pow2(b);
+    const double unit = power_of_two(b - (Real48::SIGNIFICAND_BITS - 1));
+    DecimalExponent& entry = exponents[static_cast<std::size_t>(e)];
+    entry.k = j;
+    entry.clear_from =
+        j < LEAST_DECIMAL_EXPONENT + 1
+            ? 0
+            : static_cast<std::uint64_t>(power_of_ten_estimate(j) * (1 + AWAY) / unit) + 1;
+    const double next = power_of_ten_estimate(j + 1) / unit;
+    entry.zone_from = static_cast<std::uint64_t>(next * (1 - AWAY)) - 1;
+    entry.zone_to = static_cast<std::uint64_t>(next * (1 + AWAY)) + 1;
+    if (entry.zone_from >= EXACT_LIMIT) entry.zone_from = entry.zone_to = NEVER;
+  }
+  return exponents;
+}();
+
 }  // namespace
 
 bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   const Binary x = binary_of(value);
-  const double v = double_of(x);
-  // The decimal exponent k, 10^k < value < 10^(k+1), with the value at least 2^-30 of itself away
-  // from both powers. Every numeral that reads back lies within 2^-35 of the value, so then all
-  // of them lie strictly between the two powers, and a numeral of n digits has scale k - n + 1.
-  int k = floor_log10_pow2(binary_exponent(v));
-  if (v >= power_of_ten_estimate(k + 1)) ++k;
-  assert(k >= LEAST_DECIMAL_EXPONENT && k <= MAX_SCALE);
-  constexpr double AWAY = 0x1p-30;
-  // The estimates of the powers of ten reach from 10^-38 to 10^74; 10^-39 has none, but the least
-  // value, 2^-128 (2.9 x 10^-39), lies far above it.
-  const bool above_power = k == LEAST_DECIMAL_EXPONENT || v > power_of_ten_estimate(k) * (1 + AWAY);
-  if (!(above_power && v < power_of_ten_estimate(k + 1) * (1 - AWAY))) return false;
+  // Step 1.
+  const DecimalExponent& exponent = DECIMAL_EXPONENTS[static_cast<std::size_t>(value.exponent())];
+  if (x.m < exponent.clear_from || (x.m >= exponent.zone_from && x.m <= exponent.zone_to))
+    return false;
+  const int k = exponent.k + (x.m > exponent.zone_to ? 1 : 0);
   const ShapeOrder& order = SHAPE_ORDERS[static_cast<std::size_t>(k - LEAST_DECIMAL_EXPONENT)];
-  if (!order.fits) return false;
 
-  // Where the estimate rules a scale out, it rules out every higher one (see
-  // highest_scale_worth_trying): the digit counts below `fewest` have no numeral.
-  int fewest = 1;
-  for (int n = ESTIMATED; n >= 1; --n) {
-    if (no_whole_number_reaches(v, k - n + 1)) {
-      fewest = n + 1;
-      break;
-    }
+  // Step 2. A numeral of n <= 10 digits that reads back lies within 2^-37 of the value (see
+  // no_whole_number_reaches), so ten digits at scale k - 9 followed by 10 - n zeros lie as near to
+  // it: the estimate y of the value over 10^(k-9), below 10^10 and within 2^-46 of exact, lies
+  // within 2^-35 y < 0.3 of them, and they are the whole number nearest to y. So where y lies
+  // farther from a whole number no numeral of 10 digits or fewer reads back, and otherwise none of
+  // fewer digits than that whole number's less its trailing zeros.
+  int fewest = ESTIMATED + 1;
+  const double v = double_of(x);
+  const double y = undone(v, k - ESTIMATED + 1);
+  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(y + 0.5));
+  constexpr double FAR = 0x1p-35;
+  if (std::fabs(y - static_cast<double>(whole)) <= y * FAR) [[unlikely]] {
+    fewest = ESTIMATED;
+    for (std::uint64_t rest = whole; rest % 10 == 0; rest /= 10) --fewest;
   }
   // The shapes by length; the first with a numeral holds the shortest. Shapes of one length are
   // weighed as the complete search weighs them, from the highest scale down, a later one taking
