@@ -30,20 +30,31 @@ inline int bit_width(Uint128 n) {
 inline std::uint64_t ceiling_scaled(Uint128 n, int t) {
   if (t >= 0) return static_cast<std::uint64_t>(n << t);
   if (t < -126) return 1;
-  return static_cast<std::uint64_t>((n + ((Uint128{1} << -t) - 1)) >> -t);
+  return static_cast<std::uint64_t>((n - 1) >> -t) + 1;
 }
 
-// ceil(n / d) for a quotient below 2^64: one hardware division where there is one, which the
+// n / d for a quotient below 2^64: one hardware division where there is one, which the
 // compiler's 128-bit division, not knowing that the quotient fits, does not use.
-inline std::uint64_t ceiling_quotient(Uint128 n, std::uint64_t d) {
+struct Division {
+  std::uint64_t quotient;
+  std::uint64_t remainder;
+};
+
+inline Division divided(Uint128 n, std::uint64_t d) {
+  assert(static_cast<std::uint64_t>(n >> 64) < d);
 #if defined(__x86_64__) && !REAL48_DETAIL_PORTABLE
   auto low = static_cast<std::uint64_t>(n);
   auto high = static_cast<std::uint64_t>(n >> 64);
   asm("divq %[d]" : "+a"(low), "+d"(high) : [d] "r"(d) : "cc");
-  return low + (high != 0 ? 1 : 0);
+  return {low, high};
 #else
-  return static_cast<std::uint64_t>(n / d) + (n % d != 0 ? 1 : 0);
+  return {static_cast<std::uint64_t>(n / d), static_cast<std::uint64_t>(n % d)};
 #endif
+}
+
+inline std::uint64_t ceiling_quotient(Uint128 n, std::uint64_t d) {
+  const Division division = divided(n, d);
+  return division.quotient + (division.remainder != 0 ? 1 : 0);
 }
 
 // The whole numbers from lo to hi; empty when lo > hi.
@@ -178,12 +189,105 @@ std::uint64_t accumulated_whole(std::uint64_t key) {
 
 enum class Shape { FOUND, NONE, UNSURE };
 
-// Whether the key a lies nearer to x / 10^s than the key b, or as near and is the smaller: by the
-// side of their midpoint, as 2x against (a + b) x 10^s.
-bool nearer_key(std::uint64_t a, std::uint64_t b, int s, Binary x) {
-  const int side = side_of(Uint128{a} + b, s, {x.m, x.q + 1});
-  return a < b ? side >= 0 : side < 0;
-}
+// 5^0 to 5^55, below 2^128: the factors of five in 10^-s for the scales of the fast path's shapes
+// from 0 down (to k - 13 >= -52), and in 10^s for those from 1 up (to k - 11 <= 27, 5^27 < 2^64).
+constexpr int MOST_FIVES = 55;
+constexpr std::array<Uint128, MOST_FIVES + 1> POWERS_OF_FIVE = [] {
+  std::array<Uint128, MOST_FIVES + 1> powers{};
+  Uint128 power = 1;
+  for (Uint128& p : powers) {
+    p = power;
+    power *= 5;
+  }
+  return powers;
+}();
+
+// Where the value lies among the numerals of one scale s: T = floor(2x / 10^s) and whether 2x /
+// 10^s is a whole number, which decide the nearest digits and the side of the value that any
+// midpoint lies on, exactly. For s <= 0, 2x / 10^s is N x 2^(q + 1 - s) with N = m x 5^-s, below
+// 2^40 x 5^55 < 2^168, in a 128-bit high part and a 64-bit low one; for s > 0 it is
+// m x 2^(q + 1 - s) / 5^s, one division by a divisor below 2^64. Where those do not hold T in 64
+// bits (no shape of up to 14 digits comes near) or the shift would lose bits, the general
+// arithmetic of to_chars_exact decides.
+class Position {
+ public:
+  Position(Binary x, int s) : x_(x), s_(s) {
+    const int shift = x.q + 1 - s;
+    if (s <= 0) {
+      assert(-s <= MOST_FIVES);
+      const Uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(-s)];
+      const Uint128 low = Uint128{static_cast<std::uint64_t>(five)} * x.m;
+      const Uint128 high = Uint128{static_cast<std::uint64_t>(five >> 64)} * x.m + (low >> 64);
+      const auto n0 = static_cast<std::uint64_t>(low);
+      if (shift >= 0) {
+        exact_ = high == 0 && bit_width(n0) + shift <= 63;
+        twice_floor_ = n0 << (exact_ ? shift : 0);
+        whole_ = true;
+      } else if (shift > -64) {
+        const int r = -shift;
+        exact_ = (high >> r) == 0;
+        twice_floor_ = static_cast<std::uint64_t>(high << (64 - r)) | n0 >> r;
+        whole_ = n0 << (64 - r) == 0;
+      } else {
+        const int r = -shift - 64;
+        exact_ = r < 128 && (high >> r) <= UINT64_MAX;
+        if (exact_) {
+          twice_floor_ = static_cast<std::uint64_t>(high >> r);
+          whole_ = n0 == 0 && (r == 0 || high << (128 - r) == 0);
+        }
+      }
+    } else if (s <= MOST_FIVES && shift >= 0 && bit_width(x.m) + shift <= 127) {
+      const Uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(s)];
+      const Uint128 num = Uint128{x.m} << shift;
+      if (five <= UINT64_MAX && static_cast<std::uint64_t>(num >> 64) < five) {
+        const Division d = divided(num, static_cast<std::uint64_t>(five));
+        twice_floor_ = d.quotient;
+        whole_ = d.remainder == 0;
+        exact_ = true;
+      }
+    }
+  }
+
+  // The nearest whole number to x / 10^s, of two equally near the smaller (2x / 10^s odd), and
+  // the side it lies on: the sign of digits x 10^s - x. Only an odd T with a fraction rounds up.
+  struct Nearest {
+    std::uint64_t digits;
+    int side;
+  };
+
+  Nearest nearest() const {
+    if (!exact_) [[unlikely]] {
+      // The digits of a shape of the fast path lie below 10^14: k is the value's decimal exponent.
+      const Uint128 digits = nearest_digits(x_, s_);
+      assert(digits <= UINT64_MAX);
+      return {static_cast<std::uint64_t>(digits), side_of(digits, s_, x_)};
+    }
+    const bool up = (twice_floor_ & 1) != 0 && !whole_;
+    const Nearest nearest{(twice_floor_ >> 1) + (up ? 1 : 0), up ? 1
+                                                              : whole_ && (twice_floor_ & 1) == 0
+                                                                  ? 0
+                                                                  : -1};
+    assert(nearest.digits == nearest_digits(x_, s_));
+    assert(nearest.side == side_of(nearest.digits, s_, x_));
+    return nearest;
+  }
+
+  // The sign of c / 2 - x / 10^s: where the midpoint of two numerals whose digits sum to c lies.
+  int side_of_half(Uint128 c) const {
+    if (!exact_) [[unlikely]]
+      return side_of(c, s_, {x_.m, x_.q + 1});
+    const int side = c != twice_floor_ ? (c > twice_floor_ ? 1 : -1) : whole_ ? 0 : -1;
+    assert(side == side_of(c, s_, {x_.m, x_.q + 1}));
+    return side;
+  }
+
+ private:
+  Binary x_;
+  int s_;
+  bool exact_ = false;
+  std::uint64_t twice_floor_ = 0;
+  bool whole_ = false;
+};
 
 // The nearest key of 14 digits whose accumulated value lies within [lo, hi]. The keys of one
 // 13-digit prefix share ten times its accumulated value, rounded, and differ only in the digit
@@ -192,7 +296,7 @@ bool nearer_key(std::uint64_t a, std::uint64_t b, int s, Binary x) {
 // none further out can hold a key as near. A key's value lies within 2.25 units of itself (the
 // prefix's unit of error grows tenfold, to 1.25 units of the key, and the step adds one), so only
 // the prefixes within 3 units of the range are tried.
-Shape nearest_of_fourteen(Binary x, int s, std::uint64_t lo, std::uint64_t hi,
+Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint64_t hi,
                           std::uint64_t& digits) {
   constexpr std::uint64_t FIRST = 10'000'000'000'000;
   constexpr std::uint64_t LAST = 99'999'999'999'999;
@@ -203,9 +307,8 @@ Shape nearest_of_fourteen(Binary x, int s, std::uint64_t lo, std::uint64_t hi,
   const std::uint64_t from = lo > FIRST + reach ? lo - reach : FIRST;
   const std::uint64_t to = hi + reach < LAST ? hi + reach : LAST;
   if (from > to) return Shape::NONE;
-  const Uint128 nearest_wide = nearest_digits(x, s);
-  if (nearest_wide < FIRST || nearest_wide > LAST) return Shape::UNSURE;
-  const auto nearest = static_cast<std::uint64_t>(nearest_wide);
+  const std::uint64_t nearest = position.nearest().digits;
+  if (nearest < FIRST || nearest > LAST) return Shape::UNSURE;
   // The key of the prefix nearest to the value among those in range. Ten times a 13-digit
   // prefix's value is at least 10^13 > 2^43, so its unit is 16 or more and a digit added to it
   // stays below the next power of two: the sum rounds to the ten-fold value for a digit below
@@ -246,7 +349,11 @@ Shape nearest_of_fourteen(Binary x, int s, std::uint64_t lo, std::uint64_t hi,
       if (++tried > MOST_PREFIXES) return Shape::UNSURE;
       std::uint64_t key = 0;
       if (!best_of_prefix(prefix, key)) continue;
-      if (!found || (key != best && nearer_key(key, best, s, x))) best = key;
+      // Of two keys, the nearer lies on the value's side of their midpoint; of two equally near,
+      // the smaller.
+      if (!found ||
+          (key != best && (position.side_of_half(Uint128{key} + best) >= 0) == (key < best)))
+        best = key;
       found = true;
     }
   }
@@ -283,11 +390,11 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
       digits = from;
       return Shape::FOUND;
     }
-    const Uint128 nearest = nearest_digits(x, s);
-    digits = nearest < from ? from : nearest > to ? to : static_cast<std::uint64_t>(nearest);
+    const std::uint64_t nearest = Position(x, s).nearest().digits;
+    digits = nearest < from ? from : nearest > to ? to : nearest;
     return Shape::FOUND;
   }
-  if (n == FAST_DIGITS) return nearest_of_fourteen(x, s, lo, hi, digits);
+  if (n == FAST_DIGITS) return nearest_of_fourteen(Position(x, s), lo, hi, digits);
   if (n > FAST_DIGITS) return Shape::UNSURE;
   const int bits = static_cast<int>(std::bit_width(hi));
   const std::uint64_t unit =
@@ -303,10 +410,11 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
     const std::uint64_t a = accumulated_whole(key);
     return a >= lo && a <= hi;
   };
-  const Uint128 nearest = nearest_digits(x, s);
-  if (nearest <= from || nearest >= to) {
+  const Position::Nearest nearest = Position(x, s).nearest();
+  const std::uint64_t d = nearest.digits;
+  if (d <= from || d >= to) {
     // All on one side: from the end nearest to the value inward.
-    const bool upward = nearest <= from;
+    const bool upward = d <= from;
     for (std::uint64_t i = 0; i <= to - from; ++i) {
       const std::uint64_t key = upward ? from + i : to - i;
       if (in_range(key)) {
@@ -316,13 +424,12 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
     }
     return Shape::NONE;
   }
-  const auto d = static_cast<std::uint64_t>(nearest);
   if (in_range(d)) {
     digits = d;
     return Shape::FOUND;
   }
   // Above the value the lower neighbour comes first: it is the nearer, or as near and smaller.
-  const bool lower_first = side_of(nearest, s, x) >= 0;
+  const bool lower_first = nearest.side >= 0;
   for (std::uint64_t j = 1; d - j >= from || d + j <= to; ++j) {
     const std::uint64_t lower = d - j;
     const std::uint64_t upper = d + j;
