@@ -86,7 +86,7 @@ constexpr int WIDE_BITS = 62;
 
 // The whole numbers within the ends times P = p x 2^f, p of 40 bits: the ends' quarter units
 // times p stay below 2^82, so the products are exact, and a ceiling of each is the range.
-bool times_power(Ends ends, int k, Range& range) {
+[[gnu::always_inline]] inline bool times_power(Ends ends, int k, Range& range) {
   const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
   const int t = ends.e + p.e - Real48::UNIT_EXPONENT;
   const Uint128 low = Uint128{ends.low} * p.significand;
@@ -153,7 +153,7 @@ bool accumulated_range(Binary x, int s, Range& range) {
 
 // The nearest whole number of 40 significant bits to v, halfway cases up: the rounding of
 // real_times_ten and real_add on whole numbers below 2^63.
-std::uint64_t rounded_to_significand(std::uint64_t v) {
+[[gnu::always_inline]] inline std::uint64_t rounded_to_significand(std::uint64_t v) {
   const int excess = static_cast<int>(std::bit_width(v)) - Real48::SIGNIFICAND_BITS;
   if (excess <= 0) return v;
   const std::uint64_t half = std::uint64_t{1} << (excess - 1);
@@ -166,14 +166,14 @@ std::uint64_t rounded_to_significand(std::uint64_t v) {
 // rounding (1.25 times the working value drops only a zero bit), and a carry into the next power
 // of two drops only a zero bit: each step is a plain rounding of the exact integer. Below 2^40 the
 // roundings change nothing, as the exact steps there need.
-std::uint64_t appended(std::uint64_t value, std::uint64_t digit) {
+[[gnu::always_inline]] inline std::uint64_t appended(std::uint64_t value, std::uint64_t digit) {
   return rounded_to_significand(rounded_to_significand(value * 10) + digit);
 }
 
 // A key of at most 14 digits as the reader accumulates it: a key of up to 12 digits is below
 // 10^12 < 2^40 and its own value, and each digit after those is one step. The model (reading.h)
 // gives the same, which the debug build checks.
-std::uint64_t accumulated_whole(std::uint64_t key) {
+[[gnu::always_inline]] inline std::uint64_t accumulated_whole(std::uint64_t key) {
   constexpr std::uint64_t EXACT_KEYS = 1'000'000'000'000;  // 10^12
   assert(key < 100 * EXACT_KEYS);
   if (key < EXACT_KEYS) return key;
@@ -201,6 +201,40 @@ constexpr std::array<Uint128, MOST_FIVES + 1> POWERS_OF_FIVE = [] {
   }
   return powers;
 }();
+
+// The reader's scaling undone at each scale, as one factor in doubles: 1 / P for s > 0, P for
+// s <= 0, and 10^36 times the rest's P below DEEP_SCALE, where both divisions are undone. Each
+// power is exact as a double (40 bits), so a factor errs by at most two roundings, 2^-52.
+constexpr std::array<double, MAX_SCALE - MIN_SCALE + 1> UNDOING_FACTORS = [] {
+  std::array<double, MAX_SCALE - MIN_SCALE + 1> factors{};
+  for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
+    double factor = 0;
+    if (s > 0) {
+      factor = 1 / READER_POWERS[static_cast<std::size_t>(s)];
+    } else if (s >= DEEP_SCALE) {
+      factor = READER_POWERS[static_cast<std::size_t>(-s)];
+    } else {
+      factor = READER_POWERS[static_cast<std::size_t>(-DEEP_SCALE)] *
+               READER_POWERS[static_cast<std::size_t>(DEEP_SCALE - s)];
+    }
+    factors[static_cast<std::size_t>(s - MIN_SCALE)] = factor;
+  }
+  return factors;
+}();
+
+// Whether no key below 2^40, its own accumulated value, can read back at scale s: the range that
+// the scaling takes onto the value lies within half a unit of the value, 2^-40 of it, over P (or
+// times P), and below DEEP_SCALE within twice that, the first division's half unit added; so
+// every whole number in it lies within 2^-39 of the estimate v x factor, which errs by less than
+// 2^-50 more. A whole number farther than 2^-38 of it is not in the range.
+[[gnu::always_inline]] inline bool no_key_below_2_40(double v, int s) {
+  const double y = v * UNDOING_FACTORS[static_cast<std::size_t>(s - MIN_SCALE)];
+  // The nearest whole number by truncation of y + 1/2, which the rounding mode leaves alone; y
+  // lies below 2^41 here.
+  const auto nearest = static_cast<double>(static_cast<std::int64_t>(y + 0.5));
+  constexpr double NEAR = 0x1p-38;
+  return std::fabs(y - nearest) > y * NEAR;
+}
 
 // Where the value lies among the numerals of one scale s: T = floor(2x / 10^s) and whether 2x /
 // 10^s is a whole number, which decide the nearest digits and the side of the value that any
@@ -461,6 +495,10 @@ static_assert(LEAST_DECIMAL_EXPONENT - FAST_DIGITS + 1 >= MIN_SCALE);
 // number near them below 2^38 at any scale, so their search starts at 11 digits.
 constexpr int ESTIMATED = 10;
 
+// Keys of up to 11 digits are below 10^11 < 2^40, their own accumulated values, and the range of
+// one scale is at most 2^-38 x 10^11 < 0.4 wide: most hold no whole number.
+constexpr int FILTERED_DIGITS = 11;
+
 struct ShapeOrder {
   std::array<int, FAST_DIGITS> digits;
   std::array<bool, FAST_DIGITS + 1> shares_length;  // by digit count
@@ -573,8 +611,16 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(y + 0.5));
   constexpr double FAR = 0x1p-35;
   if (std::fabs(y - static_cast<double>(whole)) <= y * FAR) [[unlikely]] {
+    // Its trailing zeros, at most 9 (it lies within [10^9, 10^10)), by halving steps.
     fewest = ESTIMATED;
-    for (std::uint64_t rest = whole; rest % 10 == 0; rest /= 10) --fewest;
+    std::uint64_t rest = whole;
+    for (const int zeros : {8, 4, 2, 1}) {
+      const auto power = static_cast<std::uint64_t>(decimal_power(zeros));
+      if (rest % power == 0) {
+        rest /= power;
+        fewest -= zeros;
+      }
+    }
   }
   // The shapes by length; the first with a numeral holds the shortest. Shapes of one length are
   // weighed as the complete search weighs them, from the highest scale down, a later one taking
@@ -589,6 +635,7 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
     // A numeral of more digits could be as short, or the token could not hold this one.
     if (length >= order.tail_length || sign_length + length > CAPACITY) return false;
     const int s = k - n + 1;
+    if (n == FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
     std::uint64_t digits = 0;
     const Shape shape = nearest_of_shape(x, n, s, digits);
     if (shape == Shape::UNSURE) return false;
