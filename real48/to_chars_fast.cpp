@@ -1,5 +1,27 @@
+// The fast path of the numeral search: the shortest numeral of a value where it has at most 14
+// digits, a key without a tail, as most values' has. The complete search's intervals reduce to
+// ranges of whole numbers, found exactly in integers:
+//
+//   Step 1. The decimal exponent k, 10^k < value < 10^(k+1), from a table by exponent byte and
+//           one comparison of the significand; a value too near a power of ten is left to the
+//           complete search. A numeral of n digits then has scale k - n + 1.
+//   Step 2. The fewest digits a numeral can have, from one estimate of the value over 10^(k-9).
+//   Step 3. The shapes (digit counts) in the order of their numerals' lengths, and per shape the
+//           whole numbers that the final scaling takes onto the value (accumulated_range): one
+//           exact product or division per end.
+//   Step 4. The key of n digits nearest to the value whose accumulated value lies in that range
+//           (nearest_of_shape): below 2^40 a key is its own value; 13-digit keys are tried outward
+//           from the nearest, 14-digit keys by their 13-digit prefixes; where the value lies among
+//           the numerals of the scale comes from one exact product or division (Position).
+//   Step 5. The first shape with a numeral holds the shortest; a later shape of the same length
+//           takes its place where it is nearer, as the complete search weighs them.
+//
+// Whatever the fast path cannot settle this way (a range past 2^62, too many keys to try, a grid
+// that changes inside a range) returns false, and the complete search decides.
+
 #include "to_chars_fast.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -119,9 +141,9 @@ bool over_power(Ends ends, int k, Range& range) {
   return true;
 }
 
-// The whole numbers from lo to hi whose scaling as read at s lands on the value; false when they
-// lie beyond 2^62. At scale 0 the reader does not scale, and P = 1 gives the exact value and half
-// units. Below DEEP_SCALE the scaling divides twice, by 10^36 and then by the rest: the
+// Step 3. The whole numbers from lo to hi whose scaling as read at s lands on the value; false when
+// they lie beyond 2^62. At scale 0 the reader does not scale, and P = 1 gives the exact value and
+// half units. Below DEEP_SCALE the scaling divides twice, by 10^36 and then by the rest: the
 // intermediate values that the second division takes onto the value come first, as the six-byte
 // reals among them, and then the whole numbers that the first division takes onto those.
 bool accumulated_range(Binary x, int s, Range& range) {
@@ -154,9 +176,9 @@ bool accumulated_range(Binary x, int s, Range& range) {
 // The nearest whole number of 40 significant bits to v, halfway cases up: the rounding of
 // real_times_ten and real_add on whole numbers below 2^63.
 [[gnu::always_inline]] inline std::uint64_t rounded_to_significand(std::uint64_t v) {
-  const int excess = static_cast<int>(std::bit_width(v)) - Real48::SIGNIFICAND_BITS;
-  if (excess <= 0) return v;
-  const std::uint64_t half = std::uint64_t{1} << (excess - 1);
+  // Below 2^40 nothing is dropped, and half of a unit of 1 is 0: no branch.
+  const int excess = std::max(0, static_cast<int>(std::bit_width(v)) - Real48::SIGNIFICAND_BITS);
+  const std::uint64_t half = std::uint64_t{1} << excess >> 1;
   return (v + half) >> excess << excess;
 }
 
@@ -396,9 +418,9 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
   return Shape::FOUND;
 }
 
-// The numeral of n digits at scale s that reads back to the value and lies nearest to it, of two
-// equally near the smaller: its digits d are those whose accumulated value lies within the range
-// that the scaling takes onto the value.
+// Step 4. The numeral of n digits at scale s that reads back to the value and lies nearest to it,
+// of two equally near the smaller: its digits d are those whose accumulated value lies within the
+// range that the scaling takes onto the value.
 //
 // Below 2^40 a key is its own accumulated value, so the digits that read back are the range
 // itself, and the nearest of them is the nearest digits moved into it. From 2^40 on, a key of 13
@@ -499,51 +521,60 @@ constexpr int ESTIMATED = 10;
 // one scale is at most 2^-38 x 10^11 < 0.4 wide: most hold no whole number.
 constexpr int FILTERED_DIGITS = 11;
 
+// One place of the order: a digit count, its numerals' length without the sign, and whether
+// another count of the same exponent shares that length.
+struct Place {
+  int n;
+  int length;
+  bool shares_length;
+};
+
 struct ShapeOrder {
-  std::array<int, FAST_DIGITS> digits;
-  std::array<bool, FAST_DIGITS + 1> shares_length;  // by digit count
-  std::array<int, FAST_DIGITS + 1> length;          // by digit count
-  int tail_length;                                  // the shortest of the numerals of more digits
+  std::array<Place, FAST_DIGITS> places;
   // By the fewest digits left after the estimate: the places at the front of the order whose
   // digit counts all lie below it, which the search need not visit one by one.
   std::array<std::size_t, ESTIMATED + 2> skipped;
+  // By the sign's length: the first place, and all after it, whose numerals a numeral of more
+  // digits could match in length, or that the token could not hold.
+  std::array<std::size_t, 2> unsure_from;
 };
 
 constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_ORDERS = [] {
   std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> orders{};
   for (int k = LEAST_DECIMAL_EXPONENT; k <= MAX_SCALE; ++k) {
     ShapeOrder& order = orders[static_cast<std::size_t>(k - LEAST_DECIMAL_EXPONENT)];
+    std::array<Place, FAST_DIGITS>& shapes = order.places;
     for (int n = 1; n <= FAST_DIGITS; ++n) {
       const int s = k - n + 1;
-      order.length[static_cast<std::size_t>(n)] =
-          s >= MIN_SCALE && s <= MAX_SCALE ? layout_of(n, s).length : NO_LAYOUT;
-      order.digits[static_cast<std::size_t>(n - 1)] = n;
+      const int length = s >= MIN_SCALE && s <= MAX_SCALE ? layout_of(n, s).length : NO_LAYOUT;
+      shapes[static_cast<std::size_t>(n - 1)] = {n, length, false};
     }
-    order.tail_length = NO_LAYOUT;
+    int tail_length = NO_LAYOUT;
     for (int n = FAST_DIGITS + 1; n <= MAX_DIGITS && k - n + 1 >= MIN_SCALE; ++n) {
-      order.tail_length = std::min(order.tail_length, layout_of(n, k - n + 1).length);
+      tail_length = std::min(tail_length, layout_of(n, k - n + 1).length);
     }
     // Insertion sort by length, stable, so equal lengths keep the fewer digits first.
-    for (std::size_t i = 1; i < order.digits.size(); ++i) {
-      for (std::size_t j = i; j > 0; --j) {
-        const int a = order.digits[j - 1];
-        const int b = order.digits[j];
-        if (order.length[static_cast<std::size_t>(a)] <= order.length[static_cast<std::size_t>(b)])
-          break;
-        order.digits[j - 1] = b;
-        order.digits[j] = a;
+    for (std::size_t i = 1; i < shapes.size(); ++i) {
+      for (std::size_t j = i; j > 0 && shapes[j - 1].length > shapes[j].length; --j) {
+        const Place a = shapes[j - 1];
+        shapes[j - 1] = shapes[j];
+        shapes[j] = a;
       }
     }
     for (int fewest = 1; fewest <= ESTIMATED + 1; ++fewest) {
       std::size_t& skipped = order.skipped[static_cast<std::size_t>(fewest)];
-      while (skipped < order.digits.size() && order.digits[skipped] < fewest) ++skipped;
+      while (skipped < shapes.size() && shapes[skipped].n < fewest) ++skipped;
     }
-    for (int n = 1; n <= FAST_DIGITS; ++n) {
-      for (int m = 1; m <= FAST_DIGITS; ++m) {
-        if (m != n && order.length[static_cast<std::size_t>(m)] ==
-                          order.length[static_cast<std::size_t>(n)]) {
-          order.shares_length[static_cast<std::size_t>(n)] = true;
-        }
+    // The lengths grow along the order, so each test, once true, stays true.
+    for (int sign_length = 0; sign_length <= 1; ++sign_length) {
+      std::size_t& from = order.unsure_from[static_cast<std::size_t>(sign_length)];
+      while (from < shapes.size() && shapes[from].length < tail_length &&
+             sign_length + shapes[from].length <= CAPACITY)
+        ++from;
+    }
+    for (Place& shape : shapes) {
+      for (const Place& other : shapes) {
+        if (other.n != shape.n && other.length == shape.length) shape.shares_length = true;
       }
     }
   }
@@ -622,28 +653,29 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
       }
     }
   }
-  // The shapes by length; the first with a numeral holds the shortest. Shapes of one length are
-  // weighed as the complete search weighs them, from the highest scale down, a later one taking
-  // the place of the best when it is nearer (nearer's rule: or as near and smaller, or exact).
+  // Steps 3 to 5. The shapes by length; the first with a numeral holds the shortest. Shapes of one
+  // length are weighed as the complete search weighs them, from the highest scale down, a later one
+  // taking the place of the best when it is nearer (nearer's rule: or as near and smaller, or
+  // exact).
   bool found = false;
-  for (std::size_t i = order.skipped[static_cast<std::size_t>(fewest)]; i < order.digits.size();
-       ++i) {
-    const int n = order.digits[i];
-    const int length = order.length[static_cast<std::size_t>(n)];
-    if (found && length > result.length - sign_length) break;
+  for (std::size_t i = order.skipped[static_cast<std::size_t>(fewest)]; i < FAST_DIGITS; ++i) {
+    const Place place = order.places[i];
+    const int n = place.n;
+    if (found && place.length > result.length - sign_length) break;
     if (n < fewest) continue;
     // A numeral of more digits could be as short, or the token could not hold this one.
-    if (length >= order.tail_length || sign_length + length > CAPACITY) return false;
+    if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) return false;
     const int s = k - n + 1;
+    // Most values' first shape, 11 digits, has no numeral, which one estimate shows.
     if (n == FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
     std::uint64_t digits = 0;
     const Shape shape = nearest_of_shape(x, n, s, digits);
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::NONE) continue;
-    const Numeral candidate{digits, n, s, sign_length + length};
+    const Numeral candidate{digits, n, s, sign_length + place.length};
     if (!found || nearer(candidate, result, x)) result = candidate;
     found = true;
-    if (!order.shares_length[static_cast<std::size_t>(n)]) break;
+    if (!place.shares_length) break;
   }
   return found;
 }
