@@ -107,14 +107,29 @@ constexpr Ends ends_onto(std::uint64_t m, int q, bool at_power_of_two) {
 constexpr int WIDE_BITS = 62;
 
 // The whole numbers within the ends times P = p x 2^f, p of 40 bits: the ends' quarter units
-// times p stay below 2^82, so the products are exact, and a ceiling of each is the range.
+// times p stay below 2^82, so the products are exact, and a ceiling of each is the range. With the
+// ends moved to the top of 64 bits (they are below 2^42) and p by 24 places, a product's high half
+// holds the end times P shifted left by 46 - t - 64 = r places, so the ceiling is that of one
+// 64-bit shift: ceil(n / 2^s) = floor((n - 1) / 2^s) + 1 for n > 0. For r < 0 the product passes
+// 2^(82 - 18) > 2^62; for r >= 64 it is a fraction above 0, at both ends.
 [[gnu::always_inline]] inline bool times_power(Ends ends, int k, Range& range) {
   const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
-  const int t = ends.e + p.e - Real48::UNIT_EXPONENT;
-  const Uint128 low = Uint128{ends.low} * p.significand;
-  const Uint128 high = Uint128{ends.high} * p.significand;
-  if (bit_width(high) + t > WIDE_BITS) return false;
-  range = {ceiling_scaled(low, t), ceiling_scaled(high, t) - 1};
+  constexpr int END_SHIFT = 22;
+  constexpr int POWER_SHIFT = 64 - Real48::SIGNIFICAND_BITS;
+  const int r = END_SHIFT + POWER_SHIFT - 64 - (ends.e + p.e - Real48::UNIT_EXPONENT);
+  if (r < 0) return false;
+  if (r >= 64) {
+    range = {1, 0};
+    return true;
+  }
+  const std::uint64_t power = p.significand << POWER_SHIFT;
+  const auto ceiling = [power, r](std::uint64_t end) {
+    const detail::WideProduct product = detail::multiply_wide(end << END_SHIFT, power);
+    return ((product.high - (product.low == 0 ? 1 : 0)) >> r) + 1;
+  };
+  const std::uint64_t high = ceiling(ends.high);
+  if (high > std::uint64_t{1} << WIDE_BITS) return false;
+  range = {ceiling(ends.low), high - 1};
   return true;
 }
 
