@@ -403,16 +403,24 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
   bool found = false;
   std::uint64_t best = 0;
   std::uint64_t tried = 0;
+  // The keys of the prefix j below the nearest key's lie at least nearest % 10 + 1 + 10 (j - 1)
+  // from it, those of the prefix j above at least 10 - nearest % 10 + 10 (j - 1); a key two
+  // further than the best found is farther from the value whatever its fraction, and so are all
+  // the keys further out on that side. The distance of the best found never grows: a nearer key
+  // lies less than one further from the nearest key.
+  const std::uint64_t below_gap = nearest % 10 + 1;
+  const std::uint64_t above_gap = 10 - nearest % 10;
   for (std::uint64_t j = 0;; ++j) {
-    // The keys of the prefixes j away lie at least 10 (j - 1) + 1 from the nearest key, and a
-    // key two further than the best found is farther from the value whatever its fraction.
-    const std::uint64_t least_distance = j == 0 ? 0 : 10 * (j - 1) + 1;
     const std::uint64_t best_distance =
         found ? (best > nearest ? best - nearest : nearest - best) : 0;
-    if (found && least_distance >= best_distance + 2) break;
-    const bool below_open = middle >= j && (middle - j) * 10 + 9 >= from;
-    const bool above_open = (middle + j) * 10 <= to;
-    if (!below_open && !above_open) break;
+    const auto near = [&](std::uint64_t gap) {
+      return !found || gap + 10 * (j - 1) < best_distance + 2;
+    };
+    // At j = 0 the nearest key's own prefix, then one on each side.
+    const bool below_open =
+        middle >= j && (middle - j) * 10 + 9 >= from && (j == 0 || near(below_gap));
+    const bool above_open = j > 0 && (middle + j) * 10 <= to && near(above_gap);
+    if (j > 0 && !below_open && !above_open) break;
     for (const bool below : {true, false}) {
       if (j == 0 && !below) continue;
       if (below ? !below_open : !above_open) continue;
