@@ -360,45 +360,66 @@ class Position {
   bool whole_ = false;
 };
 
-// The nearest key of 14 digits whose accumulated value lies within [lo, hi]. The keys of one
-// 13-digit prefix share ten times its accumulated value, rounded, and differ only in the digit
-// added to it, so their values grow with the digit, and those in range are a run of digits whose
-// key nearest the value is found at once; prefixes are tried outward from the nearest key's until
-// none further out can hold a key as near. A key's value lies within 2.25 units of itself (the
+// The 14-digit keys from the least to the greatest 13-digit prefix that can hold a key whose
+// accumulated value lies within [lo, hi]: a key's value lies within 2.25 units of itself (the
 // prefix's unit of error grows tenfold, to 1.25 units of the key, and the step adds one), so only
-// the prefixes within 3 units of the range are tried.
-Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint64_t hi,
-                          std::uint64_t& digits) {
-  constexpr std::uint64_t FIRST = 10'000'000'000'000;
-  constexpr std::uint64_t LAST = 99'999'999'999'999;
+// the keys within 3 units of the range count.
+constexpr std::uint64_t FIRST_KEY = 10'000'000'000'000;
+// The most prefixes a search tries before it leaves the shape to the complete search.
+constexpr std::uint64_t MOST_PREFIXES = 40;
+constexpr std::uint64_t LAST_KEY = 99'999'999'999'999;
+
+struct KeySpan {
+  std::uint64_t from;
+  std::uint64_t to;
+};
+
+KeySpan keys_near(std::uint64_t lo, std::uint64_t hi) {
   const int bits = static_cast<int>(std::bit_width(hi));
   const std::uint64_t unit =
       std::uint64_t{1} << (bits > Real48::SIGNIFICAND_BITS ? bits - Real48::SIGNIFICAND_BITS : 0);
   const std::uint64_t reach = 3 * unit + 1;
-  const std::uint64_t from = lo > FIRST + reach ? lo - reach : FIRST;
-  const std::uint64_t to = hi + reach < LAST ? hi + reach : LAST;
+  return {lo > FIRST_KEY + reach ? lo - reach : FIRST_KEY,
+          hi + reach < LAST_KEY ? hi + reach : LAST_KEY};
+}
+
+// The keys of one 13-digit prefix whose accumulated value lies within [lo, hi]: they share ten
+// times the prefix's accumulated value, rounded, and differ only in the digit added to it, so
+// their values grow with the digit and those in range are a run of digits, from low to high (none
+// when low > high). Ten times a 13-digit prefix's value is at least 10^13 > 2^43, so its unit is
+// 16 or more and a digit added to it stays below the next power of two: the sum rounds to the
+// ten-fold value for a digit below half a unit, and to one unit more from there (only for a unit
+// of 16, from the digit 8 on).
+KeySpan keys_of_prefix(std::uint64_t prefix, std::uint64_t lo, std::uint64_t hi) {
+  const std::uint64_t tens = rounded_to_significand(accumulated_whole(prefix) * 10);
+  const std::uint64_t tens_unit = std::uint64_t{1}
+                                  << (std::bit_width(tens) - Real48::SIGNIFICAND_BITS);
+  const std::uint64_t rounds_up_from = tens_unit / 2 < 10 ? tens_unit / 2 : 10;
+  const bool low_in = tens >= lo && tens <= hi;
+  const bool high_in = rounds_up_from < 10 && tens + tens_unit >= lo && tens + tens_unit <= hi;
+  if (!low_in && !high_in) return {1, 0};
+  return {prefix * 10 + (low_in ? 0 : rounds_up_from),
+          prefix * 10 + (high_in ? 9 : rounds_up_from - 1)};
+}
+
+// The nearest key of 14 digits whose accumulated value lies within [lo, hi]: the keys of the
+// prefixes are tried outward from the nearest key's, each prefix giving its key nearest to the
+// value at once, until none further out can hold a key as near.
+Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint64_t hi,
+                          std::uint64_t& digits) {
+  const KeySpan near_keys = keys_near(lo, hi);
+  const std::uint64_t from = near_keys.from;
+  const std::uint64_t to = near_keys.to;
   if (from > to) return Shape::NONE;
   const std::uint64_t nearest = position.nearest().digits;
-  if (nearest < FIRST || nearest > LAST) return Shape::UNSURE;
-  // The key of the prefix nearest to the value among those in range. Ten times a 13-digit
-  // prefix's value is at least 10^13 > 2^43, so its unit is 16 or more and a digit added to it
-  // stays below the next power of two: the sum rounds to the ten-fold value for a digit below
-  // half a unit, and to one unit more from there (only for a unit of 16, from the digit 8 on).
+  if (nearest < FIRST_KEY || nearest > LAST_KEY) return Shape::UNSURE;
   const auto best_of_prefix = [&](std::uint64_t prefix, std::uint64_t& key) {
-    const std::uint64_t tens = rounded_to_significand(accumulated_whole(prefix) * 10);
-    const std::uint64_t tens_unit = std::uint64_t{1}
-                                    << (std::bit_width(tens) - Real48::SIGNIFICAND_BITS);
-    const std::uint64_t rounds_up_from = tens_unit / 2 < 10 ? tens_unit / 2 : 10;
-    const bool low_in = tens >= lo && tens <= hi;
-    const bool high_in = rounds_up_from < 10 && tens + tens_unit >= lo && tens + tens_unit <= hi;
-    if (!low_in && !high_in) return false;
-    const std::uint64_t low = prefix * 10 + (low_in ? 0 : rounds_up_from);
-    const std::uint64_t high = prefix * 10 + (high_in ? 9 : rounds_up_from - 1);
-    key = nearest < low ? low : nearest > high ? high : nearest;
+    const KeySpan run = keys_of_prefix(prefix, lo, hi);
+    if (run.from > run.to) return false;
+    key = nearest < run.from ? run.from : nearest > run.to ? run.to : nearest;
     assert(accumulated_whole(key) >= lo && accumulated_whole(key) <= hi);
     return true;
   };
-  constexpr std::uint64_t MOST_PREFIXES = 40;
   const std::uint64_t middle = nearest / 10;
   bool found = false;
   std::uint64_t best = 0;
@@ -474,7 +495,6 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
     return Shape::FOUND;
   }
   if (n == FAST_DIGITS) return nearest_of_fourteen(Position(x, s), lo, hi, digits);
-  if (n > FAST_DIGITS) return Shape::UNSURE;
   const int bits = static_cast<int>(std::bit_width(hi));
   const std::uint64_t unit =
       std::uint64_t{1} << (bits > Real48::SIGNIFICAND_BITS ? bits - Real48::SIGNIFICAND_BITS : 0);
@@ -527,6 +547,106 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
   return Shape::NONE;
 }
 
+// ---- Numerals of a 14-digit key and a tail ----------------------------------------------------
+
+// The fast path also takes numerals of up to three digits after the key: each is one rounded
+// multiplication by ten of the value accumulated so far, which lies from 10^13 > 2^43 up to below
+// 10^17 < 2^57, where ten times it stays below 2^61 and rounds as rounded_to_significand does
+// (see appended). Numerals of more digits are rare and left to the complete search.
+constexpr int MOST_TAIL = 3;
+constexpr int FAST_SHAPES = FAST_DIGITS + MOST_TAIL;
+
+// The neighbours of a whole number of 41 bits or more on the grid of 40 significant bits; below a
+// power of two the grid is twice as fine.
+std::uint64_t grid_unit(std::uint64_t v) {
+  return std::uint64_t{1} << (std::bit_width(v) - Real48::SIGNIFICAND_BITS);
+}
+std::uint64_t grid_up(std::uint64_t v) {
+  return v + grid_unit(v);
+}
+std::uint64_t grid_down(std::uint64_t v) {
+  const std::uint64_t unit = grid_unit(v);
+  return v - (std::has_single_bit(v) ? unit / 2 : unit);
+}
+
+// The values on the grid whose multiplication by ten, rounded, lies within the range: an interval,
+// since the step is monotone, found from v = range / 10 on the grid, which lies within a unit of
+// its ends; false when it is empty. Each loop steps a unit or two.
+bool before_ten(Range& range) {
+  const auto times_ten = [](std::uint64_t v) { return rounded_to_significand(v * 10); };
+  assert(range.lo / 10 > EXACT_LIMIT);
+  std::uint64_t low = rounded_to_significand(range.lo / 10);
+  while (times_ten(low) >= range.lo) low = grid_down(low);
+  while (times_ten(low) < range.lo) low = grid_up(low);
+  std::uint64_t high = rounded_to_significand(range.hi / 10);
+  while (times_ten(high) <= range.hi) high = grid_up(high);
+  while (times_ten(high) > range.hi) high = grid_down(high);
+  range = {low, high};
+  return low <= high;
+}
+
+// The nearest numeral of n = 14 + t digits that reads back: its key's accumulated value must lie
+// within the range that the t multiplications by ten take into the scaling's range, and the t
+// digits after the key are free. So it is the nearest numeral of n digits where its key is in
+// range; otherwise the nearer of the greatest key in range below it, followed by nines, and the
+// least above, followed by zeros, which lie on both sides of the value.
+Shape nearest_of_tail_shape(Binary x, int n, int s, std::uint64_t& digits) {
+  Range range{};
+  if (!accumulated_range(x, s, range)) return Shape::UNSURE;
+  const int tail = n - FAST_DIGITS;
+  for (int i = 0; i < tail; ++i) {
+    if (range.lo > range.hi || !before_ten(range)) return Shape::NONE;
+  }
+  const Position position(x, s);
+  const std::uint64_t nearest = position.nearest().digits;
+  const auto tail_power = static_cast<std::uint64_t>(decimal_power(tail));
+  const std::uint64_t nearest_key = nearest / tail_power;
+  const std::uint64_t a = accumulated_whole(nearest_key);
+  if (a >= range.lo && a <= range.hi) {
+    digits = nearest;
+    return Shape::FOUND;
+  }
+  const KeySpan near_keys = keys_near(range.lo, range.hi);
+  if (near_keys.from > near_keys.to) return Shape::NONE;
+  // The greatest key in range below the nearest key and the least above it: the first prefix
+  // outward on each side whose run holds one.
+  const std::uint64_t middle = nearest_key / 10;
+  bool has_below = false;
+  std::uint64_t below = 0;
+  std::uint64_t tried = 0;
+  for (std::uint64_t prefix = middle; prefix * 10 + 9 >= near_keys.from; --prefix) {
+    if (++tried > MOST_PREFIXES) return Shape::UNSURE;
+    const KeySpan run = keys_of_prefix(prefix, range.lo, range.hi);
+    const std::uint64_t last = run.to < nearest_key ? run.to : nearest_key - 1;
+    if (run.from <= last) {
+      has_below = true;
+      below = last;
+      break;
+    }
+  }
+  bool has_above = false;
+  std::uint64_t above = 0;
+  for (std::uint64_t prefix = middle; prefix * 10 <= near_keys.to; ++prefix) {
+    if (++tried > MOST_PREFIXES) return Shape::UNSURE;
+    const KeySpan run = keys_of_prefix(prefix, range.lo, range.hi);
+    const std::uint64_t first = run.from > nearest_key ? run.from : nearest_key + 1;
+    if (first <= run.to) {
+      has_above = true;
+      above = first;
+      break;
+    }
+  }
+  if (!has_below && !has_above) return Shape::NONE;
+  const std::uint64_t below_numeral = below * tail_power + (tail_power - 1);
+  const std::uint64_t above_numeral = above * tail_power;
+  // Of the two, the nearer; of two equally near the smaller, below.
+  const bool take_below =
+      has_below &&
+      (!has_above || position.side_of_half(Uint128{below_numeral} + above_numeral) >= 0);
+  digits = take_below ? below_numeral : above_numeral;
+  return Shape::FOUND;
+}
+
 // For each decimal exponent k of a value, the digit counts 1 to 14 in the order of their numerals'
 // lengths (a numeral of n digits has scale k - n + 1), whether a count shares its length with
 // another, and the shortest length of the numerals of 15 digits or more: the first shape with a
@@ -534,7 +654,7 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
 // exponent of a value, -39.
 constexpr int LEAST_DECIMAL_EXPONENT = -39;
 // Every shape of every decimal exponent has a scale that the reader takes.
-static_assert(LEAST_DECIMAL_EXPONENT - FAST_DIGITS + 1 >= MIN_SCALE);
+static_assert(LEAST_DECIMAL_EXPONENT - FAST_SHAPES + 1 >= MIN_SCALE);
 
 // The digit counts up to which the estimate can rule shapes out: most values have no whole
 // number near them below 2^38 at any scale, so their search starts at 11 digits.
@@ -553,7 +673,7 @@ struct Place {
 };
 
 struct ShapeOrder {
-  std::array<Place, FAST_DIGITS> places;
+  std::array<Place, FAST_SHAPES> places;
   // By the fewest digits left after the estimate: the places at the front of the order whose
   // digit counts all lie below it, which the search need not visit one by one.
   std::array<std::size_t, ESTIMATED + 2> skipped;
@@ -566,14 +686,14 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
   std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> orders{};
   for (int k = LEAST_DECIMAL_EXPONENT; k <= MAX_SCALE; ++k) {
     ShapeOrder& order = orders[static_cast<std::size_t>(k - LEAST_DECIMAL_EXPONENT)];
-    std::array<Place, FAST_DIGITS>& shapes = order.places;
-    for (int n = 1; n <= FAST_DIGITS; ++n) {
+    std::array<Place, FAST_SHAPES>& shapes = order.places;
+    for (int n = 1; n <= FAST_SHAPES; ++n) {
       const int s = k - n + 1;
       const int length = s >= MIN_SCALE && s <= MAX_SCALE ? layout_of(n, s).length : NO_LAYOUT;
       shapes[static_cast<std::size_t>(n - 1)] = {n, length, false};
     }
     int tail_length = NO_LAYOUT;
-    for (int n = FAST_DIGITS + 1; n <= MAX_DIGITS && k - n + 1 >= MIN_SCALE; ++n) {
+    for (int n = FAST_SHAPES + 1; n <= MAX_DIGITS && k - n + 1 >= MIN_SCALE; ++n) {
       tail_length = std::min(tail_length, layout_of(n, k - n + 1).length);
     }
     // Insertion sort by length, stable, so equal lengths keep the fewer digits first.
@@ -681,7 +801,7 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   // taking the place of the best when it is nearer (nearer's rule: or as near and smaller, or
   // exact).
   bool found = false;
-  for (std::size_t i = order.skipped[static_cast<std::size_t>(fewest)]; i < FAST_DIGITS; ++i) {
+  for (std::size_t i = order.skipped[static_cast<std::size_t>(fewest)]; i < FAST_SHAPES; ++i) {
     const Place place = order.places[i];
     const int n = place.n;
     if (found && place.length > result.length - sign_length) break;
@@ -692,7 +812,8 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
     // Most values' first shape, 11 digits, has no numeral, which one estimate shows.
     if (n == FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
     std::uint64_t digits = 0;
-    const Shape shape = nearest_of_shape(x, n, s, digits);
+    const Shape shape = n <= FAST_DIGITS ? nearest_of_shape(x, n, s, digits)
+                                         : nearest_of_tail_shape(x, n, s, digits);
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::NONE) continue;
     const Numeral candidate{digits, n, s, sign_length + place.length};
