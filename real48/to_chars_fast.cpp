@@ -161,7 +161,7 @@ bool over_power(Ends ends, int k, Range& range) {
 // half units. Below DEEP_SCALE the scaling divides twice, by 10^36 and then by the rest: the
 // intermediate values that the second division takes onto the value come first, as the six-byte
 // reals among them, and then the whole numbers that the first division takes onto those.
-bool accumulated_range(Binary x, int s, Range& range) {
+[[gnu::always_inline]] inline bool accumulated_range(Binary x, int s, Range& range) {
   const Ends ends = ends_onto(x.m, x.q, x.m == Real48::LEADING_BIT);
   if (s > 0) return over_power(ends, s, range);
   if (s >= DEEP_SCALE) return times_power(ends, -s, range);
@@ -284,8 +284,7 @@ class Position {
  public:
   Position(Binary x, int s) : x_(x), s_(s) {
     const int shift = x.q + 1 - s;
-    if (s <= 0) {
-      assert(-s <= MOST_FIVES);
+    if (s <= 0 && -s <= MOST_FIVES) {
       const Uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(-s)];
       const Uint128 low = Uint128{static_cast<std::uint64_t>(five)} * x.m;
       const Uint128 high = Uint128{static_cast<std::uint64_t>(five >> 64)} * x.m + (low >> 64);
@@ -360,14 +359,50 @@ class Position {
   bool whole_ = false;
 };
 
-// The 14-digit keys from the least to the greatest 13-digit prefix that can hold a key whose
-// accumulated value lies within [lo, hi]: a key's value lies within 2.25 units of itself (the
-// prefix's unit of error grows tenfold, to 1.25 units of the key, and the step adds one), so only
-// the keys within 3 units of the range count.
+// The neighbours of a positive whole number on the grid of 40 significant bits, which holds every
+// whole number below 2^40; below a power of two from 2^40 on the grid is twice as fine.
+std::uint64_t grid_unit(std::uint64_t v) {
+  return std::uint64_t{1} << std::max(
+             0, static_cast<int>(std::bit_width(v)) - Real48::SIGNIFICAND_BITS);
+}
+std::uint64_t grid_up(std::uint64_t v) {
+  return v + grid_unit(v);
+}
+std::uint64_t grid_down(std::uint64_t v) {
+  const std::uint64_t unit = grid_unit(v);
+  return v - (unit > 1 && std::has_single_bit(v) ? unit / 2 : unit);
+}
+
+// The values on the grid whose multiplication by ten, rounded, lies within the range: an interval,
+// since the step is monotone, found from v = range / 10 on the grid, which lies within a unit of
+// its ends; false when it is empty. Each loop steps a unit or two. Ten times a value below 2^60
+// rounds as rounded_to_significand does (see appended).
+bool before_ten(Range& range) {
+  const auto times_ten = [](std::uint64_t v) { return rounded_to_significand(v * 10); };
+  assert(range.lo >= 10);
+  std::uint64_t low = rounded_to_significand(range.lo / 10);
+  while (times_ten(low) >= range.lo) low = grid_down(low);
+  while (times_ten(low) < range.lo) low = grid_up(low);
+  std::uint64_t high = rounded_to_significand(range.hi / 10);
+  while (times_ten(high) <= range.hi) high = grid_up(high);
+  while (times_ten(high) > range.hi) high = grid_down(high);
+  range = {low, high};
+  return low <= high;
+}
+
+// The 14-digit keys that can accumulate into [lo, hi], in whole prefixes. A key's value lies within
+// 2.25 units of itself (the prefix's unit of error grows tenfold, to 1.25 units of the key, and
+// the step adds one), so only the keys within 3 units of the range count. And the keys of a prefix
+// accumulate to ten times its value, rounded, or one unit more, only for a unit of 16 (see
+// keys_of_prefix); so only the prefixes whose value lies among those that a multiplication by ten
+// takes into [lo - 16, hi] count, and a 13-digit prefix's value lies within a unit of itself (see
+// nearest_of_shape). Where no value is taken there, no key reaches the range at all.
 constexpr std::uint64_t FIRST_KEY = 10'000'000'000'000;
-// The most prefixes a search tries before it leaves the shape to the complete search.
-constexpr std::uint64_t MOST_PREFIXES = 40;
 constexpr std::uint64_t LAST_KEY = 99'999'999'999'999;
+// The most prefixes a search tries before it leaves the shape to the complete search: the second
+// bound leaves at most about 3 units of a 13-digit prefix's value, 48 prefixes, and the first
+// (keys within 3 units of a range, up to 2^7 each, of up to 2^8) about 90.
+constexpr std::uint64_t MOST_PREFIXES = 128;
 
 struct KeySpan {
   std::uint64_t from;
@@ -375,12 +410,14 @@ struct KeySpan {
 };
 
 KeySpan keys_near(std::uint64_t lo, std::uint64_t hi) {
-  const int bits = static_cast<int>(std::bit_width(hi));
-  const std::uint64_t unit =
-      std::uint64_t{1} << (bits > Real48::SIGNIFICAND_BITS ? bits - Real48::SIGNIFICAND_BITS : 0);
+  constexpr std::uint64_t LEAST_TENS_UNIT = 16;
+  Range tens{lo - LEAST_TENS_UNIT, hi};
+  if (!before_ten(tens)) return {1, 0};
+  const std::uint64_t prefix_reach = grid_unit(tens.hi) + 1;
+  const std::uint64_t unit = grid_unit(hi);
   const std::uint64_t reach = 3 * unit + 1;
-  return {lo > FIRST_KEY + reach ? lo - reach : FIRST_KEY,
-          hi + reach < LAST_KEY ? hi + reach : LAST_KEY};
+  return {std::max({FIRST_KEY, lo > reach ? lo - reach : 0, (tens.lo - prefix_reach) * 10}),
+          std::min({LAST_KEY, hi + reach, (tens.hi + prefix_reach) * 10 + 9})};
 }
 
 // The keys of one 13-digit prefix whose accumulated value lies within [lo, hi]: they share ten
@@ -553,37 +590,8 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
 // multiplication by ten of the value accumulated so far, which lies from 10^13 > 2^43 up to below
 // 10^17 < 2^57, where ten times it stays below 2^61 and rounds as rounded_to_significand does
 // (see appended). Numerals of more digits are rare and left to the complete search.
-constexpr int MOST_TAIL = 3;
+constexpr int MOST_TAIL = 4;
 constexpr int FAST_SHAPES = FAST_DIGITS + MOST_TAIL;
-
-// The neighbours of a whole number of 41 bits or more on the grid of 40 significant bits; below a
-// power of two the grid is twice as fine.
-std::uint64_t grid_unit(std::uint64_t v) {
-  return std::uint64_t{1} << (std::bit_width(v) - Real48::SIGNIFICAND_BITS);
-}
-std::uint64_t grid_up(std::uint64_t v) {
-  return v + grid_unit(v);
-}
-std::uint64_t grid_down(std::uint64_t v) {
-  const std::uint64_t unit = grid_unit(v);
-  return v - (std::has_single_bit(v) ? unit / 2 : unit);
-}
-
-// The values on the grid whose multiplication by ten, rounded, lies within the range: an interval,
-// since the step is monotone, found from v = range / 10 on the grid, which lies within a unit of
-// its ends; false when it is empty. Each loop steps a unit or two.
-bool before_ten(Range& range) {
-  const auto times_ten = [](std::uint64_t v) { return rounded_to_significand(v * 10); };
-  assert(range.lo / 10 > EXACT_LIMIT);
-  std::uint64_t low = rounded_to_significand(range.lo / 10);
-  while (times_ten(low) >= range.lo) low = grid_down(low);
-  while (times_ten(low) < range.lo) low = grid_up(low);
-  std::uint64_t high = rounded_to_significand(range.hi / 10);
-  while (times_ten(high) <= range.hi) high = grid_up(high);
-  while (times_ten(high) > range.hi) high = grid_down(high);
-  range = {low, high};
-  return low <= high;
-}
 
 // The nearest numeral of n = 14 + t digits that reads back: its key's accumulated value must lie
 // within the range that the t multiplications by ten take into the scaling's range, and the t
