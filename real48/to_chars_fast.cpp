@@ -1,6 +1,6 @@
-// The fast path of the numeral search: the shortest numeral of a value where it has at most 14
-// digits, a key without a tail, as most values' has. The complete search's intervals reduce to
-// ranges of whole numbers, found exactly in integers:
+// The fast path of the numeral search: the shortest numeral of a value where it has at most 18
+// digits, a key of up to 14 and a tail of up to four, as all but 0.5% of random values' has. The
+// complete search's intervals reduce to ranges of whole numbers, found exactly in integers:
 //
 //   Step 1. The decimal exponent k, 10^k < value < 10^(k+1), from a table by exponent byte and
 //           one comparison of the significand; a value too near a power of ten is left to the
@@ -13,6 +13,8 @@
 //           (nearest_of_shape): below 2^40 a key is its own value; 13-digit keys are tried outward
 //           from the nearest, 14-digit keys by their 13-digit prefixes; where the value lies among
 //           the numerals of the scale comes from one exact product or division (Position).
+//           Behind a key of 14 digits a tail of t digits multiplies by ten t times: the range is
+//           taken back through those steps on the grid first (nearest_of_tail_shape).
 //   Step 5. The first shape with a numeral holds the shortest; a later shape of the same length
 //           takes its place where it is nearer, as the complete search weighs them.
 //
@@ -226,8 +228,9 @@ bool over_power(Ends ends, int k, Range& range) {
 
 enum class Shape { FOUND, NONE, UNSURE };
 
-// 5^0 to 5^55, below 2^128: the factors of five in 10^-s for the scales of the fast path's shapes
-// from 0 down (to k - 13 >= -52), and in 10^s for those from 1 up (to k - 11 <= 27, 5^27 < 2^64).
+// 5^0 to 5^55, the last below 2^128: the factors of five in 10^-s for the scales of the fast
+// path's shapes from 0 down (to k - 17 >= -56: the one scale past them asks to_chars_exact), and in
+// 10^s for those from 1 up (to k - 11 <= 27, 5^27 < 2^64).
 constexpr int MOST_FIVES = 55;
 constexpr std::array<Uint128, MOST_FIVES + 1> POWERS_OF_FIVE = [] {
   std::array<Uint128, MOST_FIVES + 1> powers{};
@@ -306,7 +309,7 @@ class Position {
           whole_ = n0 == 0 && (r == 0 || high << (128 - r) == 0);
         }
       }
-    } else if (s <= MOST_FIVES && shift >= 0 && bit_width(x.m) + shift <= 127) {
+    } else if (s > 0 && shift >= 0 && bit_width(x.m) + shift <= 127) {
       const Uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(s)];
       const Uint128 num = Uint128{x.m} << shift;
       if (five <= UINT64_MAX && static_cast<std::uint64_t>(num >> 64) < five) {
@@ -586,10 +589,11 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
 
 // ---- Numerals of a 14-digit key and a tail ----------------------------------------------------
 
-// The fast path also takes numerals of up to three digits after the key: each is one rounded
+// The fast path also takes numerals of up to four digits after the key: each is one rounded
 // multiplication by ten of the value accumulated so far, which lies from 10^13 > 2^43 up to below
-// 10^17 < 2^57, where ten times it stays below 2^61 and rounds as rounded_to_significand does
-// (see appended). Numerals of more digits are rare and left to the complete search.
+// 10^18 < 2^60, where ten times it stays below 2^64 and rounds as rounded_to_significand does
+// (see appended), and the accumulated values stay below 2^62, as accumulated_range needs. The
+// numerals of more digits, 0.5% of random values, are left to the complete search.
 constexpr int MOST_TAIL = 4;
 constexpr int FAST_SHAPES = FAST_DIGITS + MOST_TAIL;
 
