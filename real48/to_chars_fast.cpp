@@ -139,7 +139,7 @@ constexpr int WIDE_BITS = 62;
 // ends x 2^(e - f) / p, of 42-bit numerators. A quotient below 2^62 with p at least 2^39 has a
 // dividend below 2^101; a divisor shifted more than 24 places, past 2^64, leaves a quotient below
 // 1 (the numerators stay below 2^42), above 0, whose ceiling is 1 for both ends.
-bool over_power(Ends ends, int k, Range& range) {
+[[gnu::always_inline]] inline bool over_power(Ends ends, int k, Range& range) {
   const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
   const int t = ends.e - (p.e - Real48::UNIT_EXPONENT);
   if (t >= 0) {
