@@ -39,9 +39,6 @@ namespace {
 
 using detail::Magnitude;
 
-// The fast path asks for numerals of up to 14 digits: keys without a tail.
-constexpr int FAST_DIGITS = 14;
-
 // The significant bits of a number below 2^128.
 inline int bit_width(Uint128 n) {
   const auto high = static_cast<std::uint64_t>(n >> 64);
@@ -112,8 +109,9 @@ constexpr int WIDE_BITS = 62;
 // times p stay below 2^82, so the products are exact, and a ceiling of each is the range. With the
 // ends moved to the top of 64 bits (they are below 2^42) and p by 24 places, a product's high half
 // holds the end times P shifted left by 46 - t - 64 = r places, so the ceiling is that of one
-// 64-bit shift: ceil(n / 2^s) = floor((n - 1) / 2^s) + 1 for n > 0. For r < 0 the product passes
-// 2^(82 - 18) > 2^62; for r >= 64 it is a fraction above 0, at both ends.
+// 64-bit shift: ceil(n / 2^r) = floor((n - 1) / 2^r) + 1 for n > 0. For r < 0 the high end times P
+// is at least 2^41 x 2^39 x 2^-17 > 2^62; for r >= 64 both are fractions above 0 (below 2^82 x
+// 2^-82).
 [[gnu::always_inline]] inline bool times_power(Ends ends, int k, Range& range) {
   const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
   constexpr int END_SHIFT = 22;
@@ -233,12 +231,8 @@ enum class Shape { FOUND, NONE, UNSURE };
 // 10^s for those from 1 up (to k - 11 <= 27, 5^27 < 2^64).
 constexpr int MOST_FIVES = 55;
 constexpr std::array<Uint128, MOST_FIVES + 1> POWERS_OF_FIVE = [] {
-  std::array<Uint128, MOST_FIVES + 1> powers{};
-  Uint128 power = 1;
-  for (Uint128& p : powers) {
-    p = power;
-    power *= 5;
-  }
+  std::array<Uint128, MOST_FIVES + 1> powers{1};
+  for (std::size_t j = 1; j < powers.size(); ++j) powers[j] = powers[j - 1] * 5;
   return powers;
 }();
 
@@ -281,7 +275,7 @@ constexpr std::array<double, MAX_SCALE - MIN_SCALE + 1> UNDOING_FACTORS = [] {
 // midpoint lies on, exactly. For s <= 0, 2x / 10^s is N x 2^(q + 1 - s) with N = m x 5^-s, below
 // 2^40 x 5^55 < 2^168, in a 128-bit high part and a 64-bit low one; for s > 0 it is
 // m x 2^(q + 1 - s) / 5^s, one division by a divisor below 2^64. Where those do not hold T in 64
-// bits (no shape of up to 14 digits comes near) or the shift would lose bits, the general
+// bits (no shape of up to 18 digits comes near) or the shift would lose bits, the general
 // arithmetic of to_chars_exact decides.
 class Position {
  public:
@@ -330,16 +324,15 @@ class Position {
 
   Nearest nearest() const {
     if (!exact_) [[unlikely]] {
-      // The digits of a shape of the fast path lie below 10^14: k is the value's decimal exponent.
+      // The digits of a shape of the fast path lie below 10^18: k is the value's decimal exponent.
       const Uint128 digits = nearest_digits(x_, s_);
       assert(digits <= UINT64_MAX);
       return {static_cast<std::uint64_t>(digits), side_of(digits, s_, x_)};
     }
-    const bool up = (twice_floor_ & 1) != 0 && !whole_;
-    const Nearest nearest{(twice_floor_ >> 1) + (up ? 1 : 0), up ? 1
-                                                              : whole_ && (twice_floor_ & 1) == 0
-                                                                  ? 0
-                                                                  : -1};
+    const bool odd = (twice_floor_ & 1) != 0;
+    const bool up = odd && !whole_;
+    const int side = up ? 1 : whole_ && !odd ? 0 : -1;
+    const Nearest nearest{(twice_floor_ >> 1) + (up ? 1 : 0), side};
     assert(nearest.digits == nearest_digits(x_, s_));
     assert(nearest.side == side_of(nearest.digits, s_, x_));
     return nearest;
@@ -414,6 +407,7 @@ struct KeySpan {
 
 KeySpan keys_near(std::uint64_t lo, std::uint64_t hi) {
   constexpr std::uint64_t LEAST_TENS_UNIT = 16;
+  assert(lo > 10 * LEAST_TENS_UNIT);
   Range tens{lo - LEAST_TENS_UNIT, hi};
   if (!before_ten(tens)) return {1, 0};
   const std::uint64_t prefix_reach = grid_unit(tens.hi) + 1;
@@ -534,12 +528,9 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
     digits = nearest < from ? from : nearest > to ? to : nearest;
     return Shape::FOUND;
   }
-  if (n == FAST_DIGITS) return nearest_of_fourteen(Position(x, s), lo, hi, digits);
-  const int bits = static_cast<int>(std::bit_width(hi));
-  const std::uint64_t unit =
-      std::uint64_t{1} << (bits > Real48::SIGNIFICAND_BITS ? bits - Real48::SIGNIFICAND_BITS : 0);
+  if (n == KEY_DIGITS) return nearest_of_fourteen(Position(x, s), lo, hi, digits);
   // A unit of the range's top, and one more for the whole numbers at its ends.
-  const std::uint64_t reach = unit + 1;
+  const std::uint64_t reach = grid_unit(hi) + 1;
   const std::uint64_t from = lo > first + reach ? lo - reach : first;
   const std::uint64_t to = hi + reach < last ? hi + reach : last;
   if (from > to) return Shape::NONE;
@@ -595,7 +586,7 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
 // (see appended), and the accumulated values stay below 2^62, as accumulated_range needs. The
 // numerals of more digits, 0.5% of random values, are left to the complete search.
 constexpr int MOST_TAIL = 4;
-constexpr int FAST_SHAPES = FAST_DIGITS + MOST_TAIL;
+constexpr int FAST_SHAPES = KEY_DIGITS + MOST_TAIL;
 
 // The nearest numeral of n = 14 + t digits that reads back: its key's accumulated value must lie
 // within the range that the t multiplications by ten take into the scaling's range, and the t
@@ -605,7 +596,7 @@ constexpr int FAST_SHAPES = FAST_DIGITS + MOST_TAIL;
 Shape nearest_of_tail_shape(Binary x, int n, int s, std::uint64_t& digits) {
   Range range{};
   if (!accumulated_range(x, s, range)) return Shape::UNSURE;
-  const int tail = n - FAST_DIGITS;
+  const int tail = n - KEY_DIGITS;
   for (int i = 0; i < tail; ++i) {
     if (range.lo > range.hi || !before_ten(range)) return Shape::NONE;
   }
@@ -659,9 +650,9 @@ Shape nearest_of_tail_shape(Binary x, int n, int s, std::uint64_t& digits) {
   return Shape::FOUND;
 }
 
-// For each decimal exponent k of a value, the digit counts 1 to 14 in the order of their numerals'
+// For each decimal exponent k of a value, the digit counts 1 to 18 in the order of their numerals'
 // lengths (a numeral of n digits has scale k - n + 1), whether a count shares its length with
-// another, and the shortest length of the numerals of 15 digits or more: the first shape with a
+// another, and where the numerals of 19 digits or more could be as short: the first shape with a
 // numeral holds the shortest when it is shorter than those. Indexed from the least decimal
 // exponent of a value, -39.
 constexpr int LEAST_DECIMAL_EXPONENT = -39;
@@ -824,8 +815,8 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
     // Most values' first shape, 11 digits, has no numeral, which one estimate shows.
     if (n == FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
     std::uint64_t digits = 0;
-    const Shape shape = n <= FAST_DIGITS ? nearest_of_shape(x, n, s, digits)
-                                         : nearest_of_tail_shape(x, n, s, digits);
+    const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, n, s, digits)
+                                        : nearest_of_tail_shape(x, n, s, digits);
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::NONE) continue;
     const Numeral candidate{digits, n, s, sign_length + place.length};
