@@ -330,8 +330,10 @@ class Position {
       return {static_cast<std::uint64_t>(digits), side_of(digits, s_, x_)};
     }
     const bool odd = (twice_floor_ & 1) != 0;
-    const bool up = odd && !whole_;
-    const int side = up ? 1 : whole_ && !odd ? 0 : -1;
+    const bool up = odd & !whole_;
+    // 1 when rounded up, 0 when x / 10^s is whole, -1 otherwise: in arithmetic, as the side is
+    // as random as the value.
+    const int side = static_cast<int>(up) - static_cast<int>(!up && (odd || !whole_));
     const Nearest nearest{(twice_floor_ >> 1) + (up ? 1 : 0), side};
     assert(nearest.digits == nearest_digits(x_, s_));
     assert(nearest.side == side_of(nearest.digits, s_, x_));
@@ -516,7 +518,8 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
   if (lo > hi) return Shape::NONE;
   const auto first = static_cast<std::uint64_t>(decimal_power(n - 1));
   const auto last = static_cast<std::uint64_t>(decimal_power(n)) - 1;
-  if (hi < EXACT_LIMIT) {
+  // Keys of up to 12 digits lie below 10^12 < 2^40; so do some of 13.
+  if (n <= static_cast<int>(detail::EXACT_DIGITS) || hi < EXACT_LIMIT) {
     const std::uint64_t from = lo > first ? lo : first;
     const std::uint64_t to = hi < last ? hi : last;
     if (from > to) return Shape::NONE;
@@ -664,7 +667,9 @@ static_assert(LEAST_DECIMAL_EXPONENT - FAST_SHAPES + 1 >= MIN_SCALE);
 constexpr int ESTIMATED = 10;
 
 // Keys of up to 11 digits are below 10^11 < 2^40, their own accumulated values, and the range of
-// one scale is at most 2^-38 x 10^11 < 0.4 wide: most hold no whole number.
+// one scale is at most 2^-38 x 10^11 < 0.4 wide: most hold no whole number. Step 2's estimate
+// leaves many values their shape of 10 digits, with a margin that the reader's rounded powers
+// need at the shorter ones.
 constexpr int FILTERED_DIGITS = 11;
 
 // One place of the order: a digit count, its numerals' length without the sign, and whether
@@ -787,7 +792,7 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   const double y = undone(v, k - ESTIMATED + 1);
   const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(y + 0.5));
   constexpr double FAR = 0x1p-35;
-  if (std::fabs(y - static_cast<double>(whole)) <= y * FAR) [[unlikely]] {
+  if (std::fabs(y - static_cast<double>(whole)) <= y * FAR) {
     // Its trailing zeros, at most 9 (it lies within [10^9, 10^10)), by halving steps.
     fewest = ESTIMATED;
     std::uint64_t rest = whole;
@@ -812,8 +817,8 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
     // A numeral of more digits could be as short, or the token could not hold this one.
     if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) return false;
     const int s = k - n + 1;
-    // Most values' first shape, 11 digits, has no numeral, which one estimate shows.
-    if (n == FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
+    // Most values' first shapes, of 10 and 11 digits, have no numeral, which one estimate shows.
+    if (n >= ESTIMATED && n <= FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
     std::uint64_t digits = 0;
     const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, n, s, digits)
                                         : nearest_of_tail_shape(x, n, s, digits);
