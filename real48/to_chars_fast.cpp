@@ -663,7 +663,7 @@ constexpr int LEAST_DECIMAL_EXPONENT = -39;
 static_assert(LEAST_DECIMAL_EXPONENT - FAST_SHAPES + 1 >= MIN_SCALE);
 
 // The digit counts up to which the estimate can rule shapes out: most values have no whole
-// number near them below 2^38 at any scale, so their search starts at 11 digits.
+// number near them below 2^38 at any scale, so their search starts at 10 or 11 digits.
 constexpr int ESTIMATED = 10;
 
 // Keys of up to 11 digits are below 10^11 < 2^40, their own accumulated values, and the range of
