@@ -1,5 +1,5 @@
-// The fast path of the numeral search: the shortest numeral of a value where it has at most 18
-// digits, a key of up to 14 and a tail of up to four, as all but 0.5% of random values' has. The
+// The fast path of the numeral search: the shortest numeral of a value where it has at most 19
+// digits, a key of up to 14 and a tail of up to five, as all but 0.4% of random values' has. The
 // complete search's intervals reduce to ranges of whole numbers, found exactly in integers:
 //
 //   Step 1. The decimal exponent k, 10^k < value < 10^(k+1), from a table by exponent byte and
@@ -18,8 +18,8 @@
 //   Step 5. The first shape with a numeral holds the shortest; a later shape of the same length
 //           takes its place where it is nearer, as the complete search weighs them.
 //
-// Whatever the fast path cannot settle this way (a range past 2^62, too many keys to try, a grid
-// that changes inside a range) returns false, and the complete search decides.
+// Whatever the fast path cannot settle this way (a range past 1.7 x 10^19, too many keys to try, a
+// grid that changes inside a range) returns false, and the complete search decides.
 
 #include "to_chars_fast.h"
 
@@ -101,16 +101,16 @@ constexpr Ends ends_onto(std::uint64_t m, int q, bool at_power_of_two) {
   return {4 * m - (at_power_of_two ? 1 : 2), 4 * m + 2, q - 2};
 }
 
-// Accumulated values past 2^62 are left to the complete search; those of keys of up to 14 digits
-// stay below 2^47.
-constexpr int WIDE_BITS = 62;
+// Accumulated values from 15 x 2^60 (1.7 x 10^19) on are left to the complete search, which keeps
+// every step below 2^64; those of numerals of up to 19 digits stay below 10^19 (1 + 2^-35).
+constexpr std::uint64_t WIDE = std::uint64_t{15} << 60;
 
 // The whole numbers within the ends times P = p x 2^f, p of 40 bits: the ends' quarter units
 // times p stay below 2^82, so the products are exact, and a ceiling of each is the range. With the
 // ends moved to the top of 64 bits (they are below 2^42) and p by 24 places, a product's high half
 // holds the end times P shifted left by 46 - t - 64 = r places, so the ceiling is that of one
 // 64-bit shift: ceil(n / 2^r) = floor((n - 1) / 2^r) + 1 for n > 0. For r < 0 the high end times P
-// is at least 2^41 x 2^39 x 2^-17 > 2^62; for r >= 64 both are fractions above 0 (below 2^82 x
+// is at least 2^41 x 2^39 x 2^-17 = 2^63; for r >= 64 both are fractions above 0 (below 2^82 x
 // 2^-82).
 [[gnu::always_inline]] inline bool times_power(Ends ends, int k, Range& range) {
   const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
@@ -123,27 +123,31 @@ constexpr int WIDE_BITS = 62;
     return true;
   }
   const std::uint64_t power = p.significand << POWER_SHIFT;
-  const auto ceiling = [power, r](std::uint64_t end) {
+  const auto below_ceiling = [power, r](std::uint64_t end) {
     const detail::WideProduct product = detail::multiply_wide(end << END_SHIFT, power);
-    return ((product.high - (product.low == 0 ? 1 : 0)) >> r) + 1;
+    return (product.high - (product.low == 0 ? 1 : 0)) >> r;
   };
-  const std::uint64_t high = ceiling(ends.high);
-  if (high > std::uint64_t{1} << WIDE_BITS) return false;
-  range = {ceiling(ends.low), high - 1};
+  const std::uint64_t high = below_ceiling(ends.high);
+  if (high >= WIDE) return false;
+  range = {below_ceiling(ends.low) + 1, high};
   return true;
 }
 
 // The whole numbers within the ends divided by P = p x 2^f: the ceilings of two exact quotients,
-// ends x 2^(e - f) / p, of 42-bit numerators. A quotient below 2^62 with p at least 2^39 has a
-// dividend below 2^101; a divisor shifted more than 24 places, past 2^64, leaves a quotient below
-// 1 (the numerators stay below 2^42), above 0, whose ceiling is 1 for both ends.
+// ends x 2^(e - f) / p, of 42-bit numerators. A dividend below 2^103 over p of at least 2^39 leaves
+// a quotient below 2^64, as the hardware division needs; a divisor shifted more than 24 places,
+// past 2^64, leaves a quotient below 1 (the numerators stay below 2^42), above 0, whose ceiling is
+// 1 for both ends.
 [[gnu::always_inline]] inline bool over_power(Ends ends, int k, Range& range) {
   const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
   const int t = ends.e - (p.e - Real48::UNIT_EXPONENT);
   if (t >= 0) {
-    if (bit_width(ends.high) + t > WIDE_BITS + Real48::SIGNIFICAND_BITS - 1) return false;
+    constexpr int DIVIDEND_BITS = 64 + Real48::SIGNIFICAND_BITS - 1;
+    if (bit_width(ends.high) + t > DIVIDEND_BITS) return false;
+    const Division high = divided(Uint128{ends.high} << t, p.significand);
+    if (high.quotient >= WIDE) return false;
     range = {ceiling_quotient(Uint128{ends.low} << t, p.significand),
-             ceiling_quotient(Uint128{ends.high} << t, p.significand) - 1};
+             high.quotient - (high.remainder == 0 ? 1 : 0)};
     return true;
   }
   constexpr int NARROW_SHIFT = 64 - Real48::SIGNIFICAND_BITS;
@@ -157,7 +161,7 @@ constexpr int WIDE_BITS = 62;
 }
 
 // Step 3. The whole numbers from lo to hi whose scaling as read at s lands on the value; false when
-// they lie beyond 2^62. At scale 0 the reader does not scale, and P = 1 gives the exact value and
+// they reach WIDE. At scale 0 the reader does not scale, and P = 1 gives the exact value and
 // half units. Below DEEP_SCALE the scaling divides twice, by 10^36 and then by the rest: the
 // intermediate values that the second division takes onto the value come first, as the six-byte
 // reals among them, and then the whole numbers that the first division takes onto those.
@@ -227,7 +231,7 @@ constexpr int WIDE_BITS = 62;
 enum class Shape { FOUND, NONE, UNSURE };
 
 // 5^0 to 5^55, the last below 2^128: the factors of five in 10^-s for the scales of the fast
-// path's shapes from 0 down (to k - 17 >= -56: the one scale past them asks to_chars_exact), and in
+// path's shapes from 0 down (to k - 18 >= -57: the two scales past them ask to_chars_exact), and in
 // 10^s for those from 1 up (to k - 11 <= 27, 5^27 < 2^64).
 constexpr int MOST_FIVES = 55;
 constexpr std::array<Uint128, MOST_FIVES + 1> POWERS_OF_FIVE = [] {
@@ -275,7 +279,7 @@ constexpr std::array<double, MAX_SCALE - MIN_SCALE + 1> UNDOING_FACTORS = [] {
 // midpoint lies on, exactly. For s <= 0, 2x / 10^s is N x 2^(q + 1 - s) with N = m x 5^-s, below
 // 2^40 x 5^55 < 2^168, in a 128-bit high part and a 64-bit low one; for s > 0 it is
 // m x 2^(q + 1 - s) / 5^s, one division by a divisor below 2^64. Where those do not hold T in 64
-// bits (no shape of up to 18 digits comes near) or the shift would lose bits, the general
+// bits (only shapes of 19 digits come near) or the shift would lose bits, the general
 // arithmetic of to_chars_exact decides.
 class Position {
  public:
@@ -324,7 +328,7 @@ class Position {
 
   Nearest nearest() const {
     if (!exact_) [[unlikely]] {
-      // The digits of a shape of the fast path lie below 10^18: k is the value's decimal exponent.
+      // The digits of a shape of the fast path lie below 10^19: k is the value's decimal exponent.
       const Uint128 digits = nearest_digits(x_, s_);
       assert(digits <= UINT64_MAX);
       return {static_cast<std::uint64_t>(digits), side_of(digits, s_, x_)};
@@ -373,7 +377,7 @@ std::uint64_t grid_down(std::uint64_t v) {
 
 // The values on the grid whose multiplication by ten, rounded, lies within the range: an interval,
 // since the step is monotone, found from v = range / 10 on the grid, which lies within a unit of
-// its ends; false when it is empty. Each loop steps a unit or two. Ten times a value below 2^60
+// its ends; false when it is empty. Each loop steps a unit or two. Ten times a value below 2^61
 // rounds as rounded_to_significand does (see appended).
 bool before_ten(Range& range) {
   const auto times_ten = [](std::uint64_t v) { return rounded_to_significand(v * 10); };
@@ -583,12 +587,13 @@ Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
 
 // ---- Numerals of a 14-digit key and a tail ----------------------------------------------------
 
-// The fast path also takes numerals of up to four digits after the key: each is one rounded
+// The fast path also takes numerals of up to five digits after the key: each is one rounded
 // multiplication by ten of the value accumulated so far, which lies from 10^13 > 2^43 up to below
-// 10^18 < 2^60, where ten times it stays below 2^64 and rounds as rounded_to_significand does
-// (see appended), and the accumulated values stay below 2^62, as accumulated_range needs. The
-// numerals of more digits, 0.5% of random values, are left to the complete search.
-constexpr int MOST_TAIL = 4;
+// 10^18 (1 + 2^-35) < 2^60, where ten times it stays below 2^64 and rounds as
+// rounded_to_significand does (see appended), and the accumulated values stay below WIDE, as
+// accumulated_range needs. The numerals of more digits, 0.4% of random values, are left to the
+// complete search.
+constexpr int MOST_TAIL = 5;
 constexpr int FAST_SHAPES = KEY_DIGITS + MOST_TAIL;
 
 // The nearest numeral of n = 14 + t digits that reads back: its key's accumulated value must lie
@@ -653,9 +658,9 @@ Shape nearest_of_tail_shape(Binary x, int n, int s, std::uint64_t& digits) {
   return Shape::FOUND;
 }
 
-// For each decimal exponent k of a value, the digit counts 1 to 18 in the order of their numerals'
+// For each decimal exponent k of a value, the digit counts 1 to 19 in the order of their numerals'
 // lengths (a numeral of n digits has scale k - n + 1), whether a count shares its length with
-// another, and where the numerals of 19 digits or more could be as short: the first shape with a
+// another, and where the numerals of 20 digits or more could be as short: the first shape with a
 // numeral holds the shortest when it is shorter than those. Indexed from the least decimal
 // exponent of a value, -39.
 constexpr int LEAST_DECIMAL_EXPONENT = -39;

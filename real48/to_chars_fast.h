@@ -1,8 +1,8 @@
 #pragma once
 
 // Internal to the text conversions; not installed. The fast path of the search: most values'
-// shortest numeral has 12 to 14 digits, and for numerals of up to 18 digits (keys with a tail of
-// at most four digits) the complete search's intervals reduce to ranges of whole numbers, found
+// shortest numeral has 12 to 14 digits, and for numerals of up to 19 digits (keys with a tail of
+// at most five digits) the complete search's intervals reduce to ranges of whole numbers, found
 // exactly in integers, and a few keys tried against them.
 
 #include "to_chars_common.h"
