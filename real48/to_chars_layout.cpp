@@ -40,36 +40,51 @@ void store_block(char* out, Uint128 block) {
   store_word(out + 8, static_cast<std::uint64_t>(block >> 64));
 }
 
-// The eight digits of a number below 10^8, as characters in one word. Every lane is split at once
-// by a multiplication with a reciprocal, and the lanes are wide enough that no product spills
-// into the next one: 32-bit lanes below 10^4 by 100 (x * 10486 >> 20 is x / 100 there, and the
-// product stays below 2^27), then 16-bit lanes below 100 by 10 (x * 103 >> 10 is x / 10 there,
-// the product below 2^14). No step waits for a division, and no table is read.
-constexpr std::uint64_t eight_digits(std::uint32_t x) {
+// A pair of digits as the low two bytes of a word, the first in the lowest.
+std::uint64_t pair_word(std::uint32_t pair) {
+  std::uint16_t two = 0;
+  std::memcpy(&two, &DIGIT_PAIRS[2 * static_cast<std::size_t>(pair)], 2);
+  if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap16(two);
+  return two;
+}
+
+// The eight digits of a number below 10^8, as characters in one word. Its four pairs come from
+// divisions that wait at most for one other, and then a table: the first characters are ready
+// sooner than through the longer chain of lane-wise multiplications that needs no table.
+std::uint64_t eight_digits(std::uint32_t x) {
   assert(x < 100'000'000);
-  const std::uint64_t fours = x / 10'000 | std::uint64_t{x % 10'000} << 32;
-  const std::uint64_t hundreds = (fours * 10'486 >> 20) & 0x0000'007F'0000'007F;
-  const std::uint64_t pairs = hundreds | (fours - hundreds * 100) << 16;
-  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F'000F'000F'000F;
-  const std::uint64_t digits = tens | (pairs - tens * 10) << 8;
-  return digits + 0x3030'3030'3030'3030;
+  const std::uint32_t high = x / 10'000;
+  const std::uint32_t low = x % 10'000;
+  return pair_word(high / 100) | pair_word(high % 100) << 16 | pair_word(low / 100) << 32 |
+         pair_word(low % 100) << 48;
 }
 
 constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
 
-// ---- Numerals of up to 16 digits, a block at a time ---------------------------------------------
+// ---- Numerals of up to 16 digits, a word or a block at a time ---------------------------------
 
 // Every numeral the fast path finds has at most 14 digits; sixteen fill one block.
 constexpr int BLOCK_DIGITS = 16;
 
-// The n digits of a number below 10^n, the first in the block's lowest byte and zero bytes after
-// the last: one independent division splits them into two words of eight.
-Uint128 digit_block(std::uint64_t v, int n) {
+// The digits of a number below 10^n: `head` holds the first n - 8 of them (all of them for n up
+// to 8), the first in its lowest byte and zero bytes after the last; `tail` the last eight. One
+// independent division splits them.
+struct DigitWords {
+  std::uint64_t head;
+  std::uint64_t tail;
+};
+
+DigitWords digit_words(std::uint64_t v, int n) {
   assert(n >= 1 && n <= BLOCK_DIGITS);
-  if (n <= 8) return eight_digits(static_cast<std::uint32_t>(v)) >> (8 * (8 - n));
-  const Uint128 sixteen = eight_digits(static_cast<std::uint32_t>(v / EIGHT_DIGITS)) |
-                          Uint128{eight_digits(static_cast<std::uint32_t>(v % EIGHT_DIGITS))} << 64;
-  return sixteen >> (8 * (BLOCK_DIGITS - n));
+  if (n <= 8) return {eight_digits(static_cast<std::uint32_t>(v)) >> (8 * (8 - n)), 0};
+  return {eight_digits(static_cast<std::uint32_t>(v / EIGHT_DIGITS)) >> (8 * (BLOCK_DIGITS - n)),
+          eight_digits(static_cast<std::uint32_t>(v % EIGHT_DIGITS))};
+}
+
+// The digits as one block, the first in its lowest byte and zero bytes after the last.
+Uint128 block_of(DigitWords digits, int n) {
+  if (n <= 8) return digits.head;
+  return digits.head | Uint128{digits.tail} << (8 * (n - 8));
 }
 
 // "0." and fourteen zeros, of which a leading point takes as many as it needs.
@@ -80,12 +95,15 @@ constexpr Uint128 LEADING_POINT = [] {
   return block;
 }();
 
-// The digits in the layout with f fraction digits, every piece a whole block; returns the end.
-char* place_block(char* at, Uint128 digits, int n, int f) {
+// The digits in the layout with f fraction digits, every piece a whole word or block; returns
+// the end. Without a point the two words go where they belong, which spares the block's shift.
+char* place_block(char* at, DigitWords words, int n, int f) {
   if (f == 0) {
-    store_block(at, digits);
+    store_word(at, words.head);
+    if (n > 8) store_word(at + n - 8, words.tail);
     return at + n;
   }
+  const Uint128 digits = block_of(words, n);
   if (f < n) {
     const int whole = n - f;
     store_block(at, digits);
@@ -233,7 +251,7 @@ std::size_t write_numeral(const Numeral& numeral, bool negative, char* out) {
   if (n > BLOCK_DIGITS) [[unlikely]]
     return write_long_numeral(numeral, at, out);
   const int f = fraction_digits_of(n, numeral.scale);
-  at = place_block(at, digit_block(static_cast<std::uint64_t>(numeral.digits), n), n, f);
+  at = place_block(at, digit_words(static_cast<std::uint64_t>(numeral.digits), n), n, f);
   const ExponentText& exponent = exponent_text(numeral.scale + f);
   std::memcpy(at, exponent.chars.data(), exponent.chars.size());
   return static_cast<std::size_t>(at + exponent.length - out);
