@@ -9,7 +9,8 @@
 #   bench/convert.sh [COUNT] [RUNS]    RUNS timed runs of each command (default 5)
 #
 # Prints Markdown tables: median wall times in seconds, the floor's time over real48's (above 1
-# real48 is faster), and peak resident memory in KiB. Everything runs pinned to one processor.
+# real48 is faster), and peak resident memory in KiB. Everything runs pinned to one processor:
+# BENCH_CPU when set, else the highest one allowed.
 # Needs hyperfine and jq for the times and /usr/bin/time for the memory.
 set -euo pipefail
 
@@ -30,8 +31,9 @@ command -v hyperfine >/dev/null && command -v jq >/dev/null ||
   { echo "convert.sh: needs hyperfine and jq (tools/install-deps.sh bench)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "convert.sh: needs /usr/bin/time" >&2; exit 1; }
 
-pin=()
-if command -v taskset >/dev/null; then pin=(taskset -c "$(($(nproc) - 1))"); fi
+# The processor of bench/pin.sh (BENCH_CPU, else the highest allowed), as the other benchmarks.
+# shellcheck source=bench/pin.sh
+source "$here/pin.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

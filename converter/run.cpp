@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "converter/show.h"
 #include "converter/values.h"
 #include "platform/descriptors.h"
+#include "real48/value.h"
 
 namespace converter {
 namespace {
@@ -132,6 +135,20 @@ class Output {
   void append(std::string_view text) {
     std::memcpy(end(), text.data(), text.size());
     used_ += text.size();
+  }
+  // A record; the caller has reserved RECORD_ROOM bytes. On a little-endian machine the value's
+  // bits lie in memory as its bytes, so one word's store writes them, and two bytes past them
+  // that the next record or nothing overwrites.
+  static constexpr std::size_t RECORD_ROOM = sizeof(std::uint64_t);
+  void append(real48::Real48 value) {
+    std::uint8_t* at = output_block.data() + used_;
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::uint64_t bits = value.bits();
+      std::memcpy(at, &bits, sizeof bits);
+    } else {
+      value.to_bytes(std::span<std::uint8_t, VALUE_SIZE>(at, VALUE_SIZE));
+    }
+    used_ += VALUE_SIZE;
   }
   // Text of any length, in pieces of at most a block.
   bool write(std::string_view text) {
@@ -335,6 +352,21 @@ struct Fallbacks {
   std::uint64_t first_byte = 0;
 };
 
+// The value of six bytes where they lie in a record: on a little-endian machine they are its bits
+// as they stand, which two loads fetch straight into registers (a copy of six bytes into a word
+// in memory would make the load of the word wait for two stores).
+real48::Real48 value_at(const std::uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t low = 0;
+    std::uint16_t high = 0;
+    std::memcpy(&low, bytes, sizeof low);
+    std::memcpy(&high, bytes + sizeof low, sizeof high);
+    return real48::Real48::from_bits(std::uint64_t{high} << 32 | low);
+  } else {
+    return real48::Real48::from_bytes(std::span<const std::uint8_t, VALUE_SIZE>(bytes, VALUE_SIZE));
+  }
+}
+
 std::string place(const std::string& file, std::uint64_t byte) {
   return file + ": byte " + std::to_string(byte);
 }
@@ -355,10 +387,8 @@ int decode(const Options& options) {
       for (std::size_t column = 0; column < layout.offsets.size(); ++column) {
         if (column > 0) output.append(options.delimiter);
         const std::size_t offset = layout.offsets[column];
-        std::array<std::uint8_t, VALUE_SIZE> bytes{};
-        std::memcpy(bytes.data(), record.data() + offset, VALUE_SIZE);
         const ValueText written =
-            write_value(real48::Real48::from_bytes(bytes), options.form, output.end());
+            write_value(value_at(record.data() + offset), options.form, output.end());
         output.advance(written.length);
         if (written.in_hex) {
           if (options.strict) {
@@ -420,6 +450,15 @@ std::string quoted(std::string_view text) {
   return line;
 }
 
+// Out of the way of the loop over lines, which would otherwise keep the strings' registers and
+// stack for every line.
+[[gnu::noinline]] void report_line(Output& output, const std::string& file, const Line& line,
+                                   LineError error) {
+  if (!output.flush()) return;
+  message(file + ":" + std::to_string(line.number) + ": " + std::string(describe(error)) + ": " +
+          quoted(line.text));
+}
+
 int encode(const Options& options) {
   if (platform::is_terminal(platform::STANDARD_OUTPUT)) {
     message("encode writes binary records: redirect standard output to a file or a pipe");
@@ -429,25 +468,26 @@ int encode(const Options& options) {
   for (const std::string_view operand : options.operands) {
     InputFile file(operand);
     LineReader lines;
+    const auto record = [&output](real48::Real48 value, std::uint64_t /*line*/) {
+      if (!output.reserve(Output::RECORD_ROOM)) return false;
+      output.append(value);
+      return true;
+    };
     const auto take = [&](const Line& line) {
       const EncodedLine encoded = encode_line(line, options.reading);
-      if (encoded.error != LineError::none) {
-        if (output.flush()) {
-          message(file.name() + ":" + std::to_string(line.number) + ": " +
-                  std::string(describe(encoded.error)) + ": " + quoted(line.text));
-        }
+      if (encoded.error != LineError::none) [[unlikely]] {
+        report_line(output, file.name(), line, encoded.error);
         return false;
       }
-      if (!output.reserve(VALUE_SIZE)) return false;
-      const std::array<std::uint8_t, VALUE_SIZE> bytes = encoded.value.bytes();
-      output.append({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-      return true;
+      return record(encoded.value, line.number);
     };
     std::span<const std::uint8_t> block;
     for (;;) {
       if (!file.read(block)) return output.flush(), STATUS_DATA;
       if (block.empty()) break;
-      if (!lines.feed(block, take)) return STATUS_DATA;
+      const bool fed = options.reading == Reading::reader ? lines.feed_numerals(block, record, take)
+                                                          : lines.feed(block, take);
+      if (!fed) return STATUS_DATA;
     }
     if (!lines.finish(take)) return STATUS_DATA;
   }

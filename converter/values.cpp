@@ -58,7 +58,10 @@ ValueText write_value(real48::Real48 value, TextForm form, char* out) {
   }
   const real48::ShortestChars shortest = real48::to_chars(value);
   if (!shortest.round_trips || is_stray_zero(value)) return {write_hex(value, out), true};
-  return {write_text(shortest.view(), out), false};
+  // All of the text's room at once: a copy of a fixed size takes a few moves and no call.
+  static_assert(sizeof shortest.chars <= VALUE_TEXT_CAPACITY);
+  std::memcpy(out, shortest.chars.data(), sizeof shortest.chars);
+  return {shortest.length, false};
 }
 
 std::size_t write_nearest_numeral(real48::Real48 value, char* out) {

@@ -1,7 +1,8 @@
 // Arbitrary text through encode's line reader, in chunks of arbitrary sizes: the lines must be
-// those of a plain split of the whole text, and each line that encodes must come back from the
-// text that decode writes for its record. Byte 0 of the input picks the chunk sizes, the rest is
-// the text; each chunk is an exact copy, so a read past its end is reported.
+// those of a plain split of the whole text, each line that encodes must come back from the text
+// that decode writes for its record, and a line read in place must give encode_line's record. Byte
+// 0 of the input picks the chunk sizes, the rest is the text; each chunk is an exact copy, so a
+// read past its end is reported.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -77,27 +78,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<PlainLine> expected =
       plain_lines({reinterpret_cast<const char*>(text.data()), text.size()});
 
-  converter::LineReader reader;
-  std::size_t seen = 0;
-  const auto take = [&](const converter::Line& line) {
-    if (seen == expected.size()) fail("a line more than the plain split has");
-    const PlainLine& want = expected[seen++];
-    if (line.text != want.text || line.number != want.number || line.too_long != want.too_long) {
-      fail("line " + std::to_string(want.number) + " differs from the plain split");
+  // Twice: through feed, and through feed_numerals, whose records must be those that encode_line
+  // gives the lines of the plain split.
+  for (const bool numerals : {false, true}) {
+    converter::LineReader reader;
+    std::size_t seen = 0;
+    const auto next = [&](std::uint64_t number) -> const PlainLine& {
+      if (seen == expected.size()) fail("a line more than the plain split has");
+      const PlainLine& want = expected[seen++];
+      if (number != want.number)
+        fail("line " + std::to_string(want.number) + " comes numbered wrong");
+      return want;
+    };
+    const auto take = [&](const converter::Line& line) {
+      const PlainLine& want = next(line.number);
+      if (line.text != want.text || line.too_long != want.too_long) {
+        fail("line " + std::to_string(want.number) + " differs from the plain split");
+      }
+      check_round_trip(line, converter::Reading::reader);
+      check_round_trip(line, converter::Reading::nearest);
+      return true;
+    };
+    const auto record = [&](real48::Real48 value, std::uint64_t number) {
+      const PlainLine& want = next(number);
+      const converter::EncodedLine encoded = converter::encode_line(
+          {want.text, want.number, want.too_long}, converter::Reading::reader);
+      if (encoded.error != converter::LineError::none || !identical(encoded.value, value)) {
+        fail("line " + std::to_string(want.number) + " read in place gives another record");
+      }
+      return true;
+    };
+    // Chunk sizes from 1 to 64 in a cycle that byte 0 sets, so that lines span chunks anywhere.
+    std::size_t pos = 0;
+    for (unsigned step = pick; pos < text.size(); step = step * 37 + 11) {
+      const std::size_t length = std::min<std::size_t>(1 + step % 64, text.size() - pos);
+      const testing_support::ExactCopy chunk(text.subspan(pos, length));
+      const bool fed = numerals ? reader.feed_numerals(chunk.span(), record, take)
+                                : reader.feed(chunk.span(), take);
+      if (!fed) fail("feed stopped though take never did");
+      pos += length;
     }
-    check_round_trip(line, converter::Reading::reader);
-    check_round_trip(line, converter::Reading::nearest);
-    return true;
-  };
-  // Chunk sizes from 1 to 64 in a cycle that byte 0 sets, so that lines span chunks anywhere.
-  std::size_t pos = 0;
-  for (unsigned step = pick; pos < text.size(); step = step * 37 + 11) {
-    const std::size_t length = std::min<std::size_t>(1 + step % 64, text.size() - pos);
-    const testing_support::ExactCopy chunk(text.subspan(pos, length));
-    if (!reader.feed(chunk.span(), take)) fail("feed stopped though take never did");
-    pos += length;
+    if (!reader.finish(take)) fail("finish stopped though take never did");
+    if (seen != expected.size()) fail("lines of the plain split are missing");
   }
-  if (!reader.finish(take)) fail("finish stopped though take never did");
-  if (seen != expected.size()) fail("lines of the plain split are missing");
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cassert>
 #include <cstring>
 
 namespace real48::to_chars_detail {
@@ -26,15 +28,192 @@ void write_pair(char* out, std::uint32_t pair) {
   std::memcpy(out, &DIGIT_PAIRS[2 * static_cast<std::size_t>(pair)], 2);
 }
 
-// The eight digits of a number below 10^8: its halves and their pairs come from divisions that
-// wait at most for one other, where one pair at a time makes a chain of four.
-void write_eight(char* out, std::uint32_t v) {
-  const std::uint32_t high = v / 10'000;
-  const std::uint32_t low = v % 10'000;
-  write_pair(out, high / 100);
-  write_pair(out + 2, high % 100);
-  write_pair(out + 4, low / 100);
-  write_pair(out + 6, low % 100);
+// The words below hold characters in memory order, the first in the lowest byte, so one store
+// writes them first to last whatever the machine's byte order.
+void store_word(char* out, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(out, &word, sizeof word);
+}
+
+void store_block(char* out, Uint128 block) {
+  store_word(out, static_cast<std::uint64_t>(block));
+  store_word(out + 8, static_cast<std::uint64_t>(block >> 64));
+}
+
+// A pair of digits as the low two bytes of a word, the first in the lowest.
+std::uint64_t pair_word(std::uint32_t pair) {
+  std::uint16_t two = 0;
+  std::memcpy(&two, &DIGIT_PAIRS[2 * static_cast<std::size_t>(pair)], 2);
+  if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap16(two);
+  return two;
+}
+
+// The eight digits of a number below 10^8, as characters in one word. Its four pairs come from
+// divisions that wait at most for one other, and then a table: the first characters are ready
+// sooner than through the longer chain of lane-wise multiplications that needs no table.
+std::uint64_t eight_digits(std::uint32_t x) {
+  assert(x < 100'000'000);
+  const std::uint32_t high = x / 10'000;
+  const std::uint32_t low = x % 10'000;
+  return pair_word(high / 100) | pair_word(high % 100) << 16 | pair_word(low / 100) << 32 |
+         pair_word(low % 100) << 48;
+}
+
+constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
+
+// ---- Numerals of up to 16 digits, a word or a block at a time ---------------------------------
+
+// Every numeral the fast path finds has at most 14 digits; sixteen fill one block.
+constexpr int BLOCK_DIGITS = 16;
+
+// The digits of a number below 10^n: `head` holds the first n - 8 of them (all of them for n up
+// to 8), the first in its lowest byte and zero bytes after the last; `tail` the last eight. One
+// independent division splits them.
+struct DigitWords {
+  std::uint64_t head;
+  std::uint64_t tail;
+};
+
+DigitWords digit_words(std::uint64_t v, int n) {
+  assert(n >= 1 && n <= BLOCK_DIGITS);
+  if (n <= 8) return {eight_digits(static_cast<std::uint32_t>(v)) >> (8 * (8 - n)), 0};
+  return {eight_digits(static_cast<std::uint32_t>(v / EIGHT_DIGITS)) >> (8 * (BLOCK_DIGITS - n)),
+          eight_digits(static_cast<std::uint32_t>(v % EIGHT_DIGITS))};
+}
+
+// The digits as one block, the first in its lowest byte and zero bytes after the last.
+Uint128 block_of(DigitWords digits, int n) {
+  if (n <= 8) return digits.head;
+  return digits.head | Uint128{digits.tail} << (8 * (n - 8));
+}
+
+// "0." and fourteen zeros, of which a leading point takes as many as it needs.
+constexpr int POINT_ZEROS = 14;
+constexpr Uint128 LEADING_POINT = [] {
+  Uint128 block = 0;
+  for (int i = BLOCK_DIGITS - 1; i >= 0; --i) block = block << 8 | (i == 1 ? '.' : '0');
+  return block;
+}();
+
+// The digits in the layout with f fraction digits, every piece a whole word or block; returns
+// the end. Without a point the two words go where they belong, which spares the block's shift.
+char* place_block(char* at, DigitWords words, int n, int f) {
+  if (f == 0) {
+    store_word(at, words.head);
+    if (n > 8) store_word(at + n - 8, words.tail);
+    return at + n;
+  }
+  const Uint128 digits = block_of(words, n);
+  if (f < n) {
+    const int whole = n - f;
+    store_block(at, digits);
+    at[whole] = '.';
+    store_block(at + whole + 1, digits >> (8 * whole));
+    return at + n + 1;
+  }
+  const int zeros = f - n;
+  assert(zeros <= POINT_ZEROS);
+  store_block(at, LEADING_POINT);
+  store_block(at + 2 + zeros, digits);
+  return at + 2 + zeros + n;
+}
+
+// The exponent's text, "e" and a sign and digits, padded to a word's store; none for 0.
+struct ExponentText {
+  std::array<char, 4> chars;
+  int length;
+};
+
+constexpr std::array<ExponentText, 2 * MAX_EXPLICIT_EXPONENT + 1> EXPONENT_TEXTS = [] {
+  std::array<ExponentText, 2 * MAX_EXPLICIT_EXPONENT + 1> texts{};
+  for (int e = -MAX_EXPLICIT_EXPONENT; e <= MAX_EXPLICIT_EXPONENT; ++e) {
+    ExponentText& text = texts[static_cast<std::size_t>(e + MAX_EXPLICIT_EXPONENT)];
+    text.length = exponent_length(e);
+    if (e == 0) continue;
+    const int magnitude = e < 0 ? -e : e;
+    int i = 0;
+    text.chars[static_cast<std::size_t>(i++)] = 'e';
+    if (e < 0) text.chars[static_cast<std::size_t>(i++)] = '-';
+    if (magnitude >= 10)
+      text.chars[static_cast<std::size_t>(i++)] = static_cast<char>('0' + magnitude / 10);
+    text.chars[static_cast<std::size_t>(i)] = static_cast<char>('0' + magnitude % 10);
+  }
+  return texts;
+}();
+
+// The block stores of a numeral of up to BLOCK_DIGITS digits, its exponent's included, end within
+// the room in every shape the reader takes: so they need no test at run time, and a leading
+// point never needs more zeros than the block holds.
+constexpr bool blocks_fit() {
+  for (int n = 1; n <= BLOCK_DIGITS; ++n) {
+    for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
+      const Layout layout = layout_of(n, s);
+      if (layout.length == NO_LAYOUT) continue;
+      const int f = layout.fraction_digits;
+      const int zeros = f - n;
+      if (f >= n && zeros > POINT_ZEROS) return false;
+      const int digits_end = f == 0  ? BLOCK_DIGITS
+                             : f < n ? n - f + 1 + BLOCK_DIGITS
+                                     : 2 + zeros + BLOCK_DIGITS;
+      const int text_end = f == 0 ? n : f < n ? n + 1 : 2 + zeros + n;
+      const int sign = 1;
+      if (sign + std::max(digits_end, text_end + 4) > static_cast<int>(NUMERAL_ROOM)) return false;
+    }
+  }
+  return true;
+}
+static_assert(blocks_fit());
+
+// The fraction digits of the shortest layout of every shape the reader takes, so that writing
+// a numeral looks its layout up rather than weighing the candidates again.
+constexpr int SCALES = MAX_SCALE - MIN_SCALE + 1;
+using LayoutRow = std::array<std::int8_t, SCALES>;
+constexpr std::array<LayoutRow, MAX_DIGITS + 1> FRACTION_DIGITS = [] {
+  std::array<LayoutRow, MAX_DIGITS + 1> table{};
+  for (int n = 1; n <= MAX_DIGITS; ++n) {
+    for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
+      const Layout layout = layout_of(n, s);
+      table[static_cast<std::size_t>(n)][static_cast<std::size_t>(s - MIN_SCALE)] =
+          static_cast<std::int8_t>(layout.length == NO_LAYOUT ? 0 : layout.fraction_digits);
+    }
+  }
+  return table;
+}();
+static_assert(MAX_FRACTION_DIGITS <= INT8_MAX);
+
+int fraction_digits_of(int n, int s) {
+  assert(n >= 1 && n <= MAX_DIGITS && s >= MIN_SCALE && s <= MAX_SCALE);
+  assert(layout_of(n, s).length != NO_LAYOUT);
+  return FRACTION_DIGITS[static_cast<std::size_t>(n)][static_cast<std::size_t>(s - MIN_SCALE)];
+}
+
+const ExponentText& exponent_text(int e) {
+  assert(e >= -MAX_EXPLICIT_EXPONENT && e <= MAX_EXPLICIT_EXPONENT);
+  return EXPONENT_TEXTS[static_cast<std::size_t>(e + MAX_EXPLICIT_EXPONENT)];
+}
+
+// Longer numerals: only the complete search finds them, so they are written the plain way, out
+// of the way of the short ones' registers.
+[[gnu::noinline]] std::size_t write_long_numeral(const Numeral& numeral, char* at, char* out) {
+  const int n = numeral.n;
+  const int f = fraction_digits_of(n, numeral.scale);
+  char text[MAX_DIGITS + 1];
+  if (f == 0) {
+    at = write_digits(at, numeral.digits, n);
+  } else if (f < n) {
+    write_digits(text, numeral.digits, n);
+    at = std::copy(text, text + (n - f), at);
+    *at++ = '.';
+    at = std::copy(text + (n - f), text + n, at);
+  } else {
+    *at++ = '0';
+    *at++ = '.';
+    at = std::fill_n(at, f - n, '0');
+    at = write_digits(at, numeral.digits, n);
+  }
+  const ExponentText& exponent = exponent_text(numeral.scale + f);
+  at = std::copy_n(exponent.chars.data(), exponent.length, at);
+  return static_cast<std::size_t>(at - out);
 }
 
 }  // namespace
@@ -53,10 +232,9 @@ char* write_digits(char* out, Uint128 digits, int n) {
     }
   // Eight digits at a time, and the last eight or fewer in 32 bits.
   constexpr int EIGHT = 8;
-  constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
   auto rest = static_cast<std::uint64_t>(digits);
   for (; i > EIGHT; i -= EIGHT, rest /= EIGHT_DIGITS) {
-    write_eight(out + i - EIGHT, static_cast<std::uint32_t>(rest % EIGHT_DIGITS));
+    store_word(out + i - EIGHT, eight_digits(static_cast<std::uint32_t>(rest % EIGHT_DIGITS)));
   }
   auto last = static_cast<std::uint32_t>(rest < EIGHT_DIGITS ? rest : rest % EIGHT_DIGITS);
   for (; i >= 2; i -= 2, last /= 100) write_pair(out + i - 2, last % 100);
@@ -65,38 +243,18 @@ char* write_digits(char* out, Uint128 digits, int n) {
 }
 
 std::size_t write_numeral(const Numeral& numeral, bool negative, char* out) {
-  char* at = out;
-  if (negative) *at++ = '-';
-  const Layout layout = layout_of(numeral.n, numeral.scale);
-  const int f = layout.fraction_digits;
+  // The sign is written always and kept only when negative: no branch on a random bit. The
+  // digits or the leading point overwrite it otherwise.
+  *out = '-';
+  char* at = out + (negative ? 1 : 0);
   const int n = numeral.n;
-  char digits[MAX_DIGITS + 1];
-  if (f == 0) {
-    at = write_digits(at, numeral.digits, n);
-  } else if (f < n) {
-    write_digits(digits, numeral.digits, n);
-    at = std::copy(digits, digits + (n - f), at);
-    *at++ = '.';
-    at = std::copy(digits + (n - f), digits + n, at);
-  } else {
-    // The conventional form; the length it was chosen by counts the point alone.
-    *at++ = '0';
-    *at++ = '.';
-    at = std::fill_n(at, f - n, '0');
-    at = write_digits(at, numeral.digits, n);
-  }
-  const int e = numeral.scale + f;
-  if (e != 0) {
-    *at++ = 'e';
-    int magnitude = e;
-    if (e < 0) {
-      *at++ = '-';
-      magnitude = -e;
-    }
-    if (magnitude >= 10) *at++ = static_cast<char>('0' + magnitude / 10);
-    *at++ = static_cast<char>('0' + magnitude % 10);
-  }
-  return static_cast<std::size_t>(at - out);
+  if (n > BLOCK_DIGITS) [[unlikely]]
+    return write_long_numeral(numeral, at, out);
+  const int f = fraction_digits_of(n, numeral.scale);
+  at = place_block(at, digit_words(static_cast<std::uint64_t>(numeral.digits), n), n, f);
+  const ExponentText& exponent = exponent_text(numeral.scale + f);
+  std::memcpy(at, exponent.chars.data(), exponent.chars.size());
+  return static_cast<std::size_t>(at + exponent.length - out);
 }
 
 }  // namespace real48::to_chars_detail

@@ -4,6 +4,7 @@
 // numeral of n digits at scale s, how long that makes it, and the writing of its text.
 
 #include <cstddef>
+#include <tuple>
 
 #include "to_chars_common.h"
 
@@ -54,7 +55,13 @@ int length_bound(int p, int s, int sign_length);
 // The last n digits of a number below 10^39, most significant first; returns the end.
 char* write_digits(char* out, Uint128 digits, int n);
 
-// The numeral in its layout, with a "0" before a leading point; returns the bytes written.
+// What write_numeral may write into: the whole text of a ShortestChars. It writes some bytes
+// past the numeral's end in whole blocks, which the room always holds.
+constexpr std::size_t NUMERAL_ROOM = SHORTEST_CHARS_CAPACITY + 2;
+static_assert(NUMERAL_ROOM == std::tuple_size_v<decltype(ShortestChars::chars)>);
+
+// The numeral in its layout, with a "0" before a leading point, into `out` (NUMERAL_ROOM bytes);
+// returns the bytes of the numeral. The bytes after them are left undefined.
 std::size_t write_numeral(const Numeral& numeral, bool negative, char* out);
 
 }  // namespace real48::to_chars_detail

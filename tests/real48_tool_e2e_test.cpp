@@ -280,6 +280,9 @@ TEST(Encode, MalformedLinesStopTheRunAfterWholeRecords) {
       {"2e38", "too large (above 1.7014118346e38)"},
       {"0x12", "0x takes exactly twelve hexadecimal digits"},
       {std::string(5000, '1'), "line longer than 4096 bytes"},
+      // Numerals that the reader takes, on lines past the limit; its CR counts.
+      {with_zeros("", 5000) + "1", "line longer than 4096 bytes"},
+      {with_zeros("", 4095) + "1\r", "line longer than 4096 bytes"},
   };
   for (const Row& row : rows) {
     const Outcome outcome =
@@ -289,6 +292,9 @@ TEST(Encode, MalformedLinesStopTheRunAfterWholeRecords) {
     EXPECT_EQ(outcome.error.substr(0, outcome.error.find(": '")),
               "real48: standard input:2: " + row.reason);
   }
+  // A line of 4096 bytes is within the limit; spaces and a CR around a numeral are no part of it.
+  EXPECT_EQ(real48({"encode"}, testing_support::file_input(with_zeros("", 4095) + "1\n 2 \r\n")),
+            exited(0, bytes_of({"81 00 00 00 00 00", "82 00 00 00 00 00"})));
   // --nearest rounds once; a numeral beyond the reader's limits is no error.
   EXPECT_EQ(
       real48({"encode", "--nearest"}, testing_support::file_input("123456789012345678\n1e-300\n")),

@@ -27,6 +27,7 @@
 #include "support/real48_reference.h"
 #include "support/test_seed.h"
 #include "to_chars_common.h"
+#include "to_chars_layout.h"
 
 namespace {
 
@@ -296,6 +297,43 @@ std::string layout(const std::string& digits, int scale, int f) {
   }
   if (scale + f != 0) text += "e" + std::to_string(scale + f);
   return text;
+}
+
+// The writer against the plain text above, in the layout the search chose: digits of every count
+// (in one block and past it, the point at every place, leading zeros), both signs, and no byte
+// written past the room it is given.
+TEST(ToChars, WritesEveryShapeInItsLayout) {
+  using namespace real48::to_chars_detail;
+  constexpr std::size_t GUARD = 16;
+  for (int n = 1; n <= MAX_DIGITS; ++n) {
+    // A digit dropped, doubled or moved shows in the distinct ones; a lost carry in the nines.
+    std::string counting;
+    for (int i = 0; i < n; ++i) counting += static_cast<char>('0' + (i + 1) % 10);
+    std::string one_and_zeros(static_cast<std::size_t>(n), '0');
+    one_and_zeros.front() = '1';
+    // Thirty-nine nines pass 2^128; no numeral's digits come near them.
+    const std::string nines(static_cast<std::size_t>(n < MAX_DIGITS ? n : 0), '9');
+    for (const std::string& digits : {counting, one_and_zeros, nines}) {
+      if (digits.empty()) continue;
+      Uint128 value = 0;
+      for (const char c : digits) value = value * 10 + static_cast<unsigned>(c - '0');
+      for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
+        const Layout chosen = layout_of(n, s);
+        if (chosen.length == NO_LAYOUT) continue;
+        const std::string text = layout(digits, s, chosen.fraction_digits);
+        for (const bool negative : {false, true}) {
+          std::string expected = negative ? "-" : "";
+          if (text.front() == '.') expected += '0';
+          expected += text;
+          std::array<char, NUMERAL_ROOM + GUARD> out{};
+          out.fill('#');
+          const std::size_t length = write_numeral(Numeral{value, n, s, 0}, negative, out.data());
+          EXPECT_EQ(std::string_view(out.data(), length), expected) << digits << " at scale " << s;
+          EXPECT_EQ(std::string_view(out.data() + NUMERAL_ROOM, GUARD), std::string(GUARD, '#'));
+        }
+      }
+    }
+  }
 }
 
 // The shortest texts of these digits at this scale, trying every place of the point that leaves

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "real48/parse_real.h"
 #include "real48/value.h"
 
 namespace converter {
@@ -33,11 +34,27 @@ class LineReader {
   template <class Take>
   bool feed(std::span<const std::uint8_t> chunk, Take&& take);
 
+  // As feed, for lines that the reader is to read: each line that the chunk holds whole and that
+  // is a numeral of the reader's and nothing else goes to record(value, number), read where it
+  // lies; every other line goes to take(line) as feed hands it on. Most lines of a file of
+  // numerals so need no trimming, no Line and no second look for the hexadecimal form. Records,
+  // errors and line numbers are those of feed and encode_line with Reading::reader.
+  template <class Record, class Take>
+  bool feed_numerals(std::span<const std::uint8_t> chunk, Record&& record, Take&& take);
+
   // At the end of the data: the last line, when no LF ended it.
   template <class Take>
   bool finish(Take&& take);
 
  private:
+  // What in_place did with a line that lies whole in the chunk: left it to take, or took it, and
+  // whether the feed goes on.
+  enum class InPlaceResult : std::uint8_t { left, taken, stop };
+  // The one loop of both feeds: each line that lies whole in the chunk is offered to
+  // in_place(bytes before the LF, its number) first.
+  template <class InPlace, class Take>
+  bool cut(std::span<const std::uint8_t> chunk, InPlace&& in_place, Take&& take);
+
   // The part of a line before the chunk's end, and whether it has passed the limit.
   void carry(std::string_view part);
   Line complete(std::string_view text, bool too_long) {
@@ -83,10 +100,38 @@ struct [[nodiscard]] EncodedLine {
 // The record for one line: the hexadecimal form as its bytes, any other text as a numeral.
 EncodedLine encode_line(const Line& line, Reading reading);
 
+namespace detail {
+
+struct [[nodiscard]] NumeralInPlace {
+  bool found;
+  real48::Real48 value;
+};
+
+// The record of a line's bytes (without the LF) when they are a numeral of the reader's and
+// nothing else: then the line encode_line sees is those bytes, less a CR, as they stand (nothing
+// to trim, no hexadecimal form), and its record this value. Any other line, a long one too, is
+// left to encode_line, which gives its record or the reason it has none.
+inline NumeralInPlace numeral_in_place(std::string_view part) {
+  constexpr NumeralInPlace NONE{false, real48::Real48{}};
+  // The limit counts a CR, as one of the line's bytes.
+  if (part.size() > LINE_LIMIT) return NONE;
+  if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
+  // A numeral starts and ends with neither a space, a tab nor a CR; a leading space would be the
+  // reader's sign, where the line's trimming drops it.
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  if (part.empty() || blank(part.front()) || blank(part.back())) return NONE;
+  if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) return NONE;
+  const real48::ParsedReal parsed = real48::parse_real(part);
+  if (!parsed.ok() || parsed.left != 0) return NONE;
+  return {true, parsed.value};
+}
+
+}  // namespace detail
+
 // ---- Implementation -----------------------------------------------------------------------------
 
-template <class Take>
-bool LineReader::feed(std::span<const std::uint8_t> chunk, Take&& take) {
+template <class InPlace, class Take>
+bool LineReader::cut(std::span<const std::uint8_t> chunk, InPlace&& in_place, Take&& take) {
   const char* p = reinterpret_cast<const char*>(chunk.data());
   const char* end = p + chunk.size();
   while (p != end) {
@@ -100,6 +145,11 @@ bool LineReader::feed(std::span<const std::uint8_t> chunk, Take&& take) {
     p = lf + 1;
     Line line{};
     if (carried_length_ == 0 && !carried_too_long_) {
+      if (const InPlaceResult taken = in_place(part, number_ + 1); taken != InPlaceResult::left) {
+        ++number_;
+        if (taken == InPlaceResult::stop) return false;
+        continue;
+      }
       line = complete(part, part.size() > LINE_LIMIT);
     } else {
       carry(part);
@@ -110,6 +160,22 @@ bool LineReader::feed(std::span<const std::uint8_t> chunk, Take&& take) {
     if ((!line.text.empty() || line.too_long) && !take(line)) return false;
   }
   return true;
+}
+
+template <class Take>
+bool LineReader::feed(std::span<const std::uint8_t> chunk, Take&& take) {
+  return cut(
+      chunk, [](std::string_view, std::uint64_t) { return InPlaceResult::left; }, take);
+}
+
+template <class Record, class Take>
+bool LineReader::feed_numerals(std::span<const std::uint8_t> chunk, Record&& record, Take&& take) {
+  const auto in_place = [&record](std::string_view part, std::uint64_t number) {
+    const detail::NumeralInPlace numeral = detail::numeral_in_place(part);
+    if (!numeral.found) return InPlaceResult::left;
+    return record(numeral.value, number) ? InPlaceResult::taken : InPlaceResult::stop;
+  };
+  return cut(chunk, in_place, take);
 }
 
 template <class Take>
