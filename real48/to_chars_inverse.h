@@ -4,7 +4,8 @@
 // that the final scaling takes onto a target, the values that the multiplications by ten after a
 // key take into an interval, and the keys whose accumulated value lies in one. Each step of the
 // reader is monotone (a larger operand never gives a smaller result), so what maps onto an
-// interval is an interval, found by walking from a start near it.
+// interval is an interval: for the scaling found by walking from a start near it, for the steps
+// on whole numbers by dividing.
 
 #include <cstdint>
 
@@ -25,7 +26,9 @@ constexpr Interval NO_VALUES{Real48{}, Real48{}, true};
 // around them that the walk passes over. target_double is the target as a double.
 Interval accumulated_for(Real48 target, double target_double, int scale);
 
-// The values that `count` multiplications by ten take into the interval.
+// The whole numbers that `count` multiplications by ten take into the interval, as the digits
+// after a key give them: what a key accumulates into is a whole number, so the values between
+// them never matter.
 Interval before_tens(Interval after, int count);
 
 // The keys of a digit count whose accumulated value lies in an interval: the greatest at or below
