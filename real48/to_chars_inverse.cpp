@@ -4,85 +4,10 @@
 #include <bit>
 #include <cassert>
 
-#include "real48/double.h"
 #include "to_chars_estimates.h"
 
 namespace real48::to_chars_detail {
 namespace {
-
-// ---- Walking to the interval ------------------------------------------------------------------
-
-// No walk takes more steps than this. Every start lies within 16 units of the interval it walks
-// to: it comes from undoing a scaling with the opposite one (two roundings of half a unit, and
-// the power's own error of at most 2^-37 relative, 8 units of a 40-bit significand, twice), from
-// the value nearest the estimate in doubles (nearer still), or from a whole number beside the
-// estimate. And an interval spans few values: a division by a power of ten maps at most three
-// neighbours onto one quotient. 64 is four times the distance of the start; over millions of values
-// no walk has taken more than 10 steps. Reaching it means that a start is wrong, which the debug
-// build reports; otherwise the walk goes on to the end, so that a wrong start costs time and never
-// hides an interval.
-constexpr int WALK_LIMIT = 64;
-
-void count_step(int& walked) {
-  ++walked;
-  assert(walked <= WALK_LIMIT && "a walk to the interval went past its bound");
-}
-
-// Where a step takes a value: its order against lo and against hi.
-struct Sides {
-  int lo;
-  int hi;
-};
-
-// From a non-zero start whose sides are known; `sides` gives them for any value.
-template <class SidesOf>
-Interval preimage_from(SidesOf sides, Real48 start, Sides at_start) {
-  // The least value that the step takes to lo or above, and where it takes it.
-  Real48 a = start;
-  Sides at_a = at_start;
-  int walked = 0;
-  if (at_a.lo < 0) {
-    do {
-      if (a == LARGEST) return NO_VALUES;
-      count_step(walked);
-      a = next_up(a);
-      at_a = sides(a);
-    } while (at_a.lo < 0);
-  } else {
-    while (a != SMALLEST) {
-      const Real48 down = next_down(a);
-      const Sides at_down = sides(down);
-      if (at_down.lo < 0) break;
-      count_step(walked);
-      a = down;
-      at_a = at_down;
-    }
-  }
-  if (at_a.hi > 0) return NO_VALUES;
-  // The greatest value that the step takes to hi or below.
-  Real48 b = a;
-  for (walked = 0; b != LARGEST && sides(next_up(b)).hi <= 0; b = next_up(b)) count_step(walked);
-  return {a, b, false};
-}
-
-template <class SidesOf>
-Interval preimage(SidesOf sides, Real48 start) {
-  const Real48 a = start.is_zero() ? SMALLEST : start;
-  return preimage_from(sides, a, sides(a));
-}
-
-// Whether a whole number lies within 16 units of the value. What the reader accumulates is
-// always a whole number, and the interval sought lies within 16 units of its start (see
-// WALK_LIMIT), so below 2^40 most scales are ruled out here without a walk.
-bool near_whole_number(Real48 a) {
-  constexpr std::uint64_t NEAR = 16;
-  const int fraction_bits = Real48::UNIT_EXPONENT - a.exponent();
-  if (fraction_bits <= 0) return true;
-  if (fraction_bits >= 64) return false;
-  const std::uint64_t one = std::uint64_t{1} << fraction_bits;
-  const std::uint64_t fraction = a.significand() & (one - 1);
-  return std::min(fraction, one - fraction) <= NEAR;
-}
 
 // ---- Whole numbers on the grid of 40 significant bits ------------------------------------------
 
@@ -160,6 +85,125 @@ Real48 real_of_whole(Uint128 n) {
   if (excess <= 0) return exact_real(static_cast<std::uint64_t>(n));
   return Real48::from_fields(false, Real48::UNIT_EXPONENT + excess,
                              static_cast<std::uint64_t>(n >> excess));
+}
+
+// ---- What the scaling takes onto the target ---------------------------------------------------
+
+// Every real_mul and real_div gives the value nearest to the exact product or quotient, halfway
+// cases away from zero: the guard byte that decides holds the exact half bit (a product's bits
+// below it are dropped, a quotient's are the floor). So a scaling lands on a value y exactly when
+// the exact result lies from half the gap below y (a quarter of a unit when y is a power of two,
+// whose lower neighbour has half its unit) up to, not including, half a unit above y; at the ends
+// of the range too, where a result that rounds to exponent 0 reads as zero and one that rounds to
+// 2^127 fails. In quarter units of y = m x 2^q those bounds are (4 m - 2 or 1) x 2^(q-2) and
+// (4 m + 2) x 2^(q-2).
+
+// An exact bound n x 2^e / d: n below 2^84, d a 40-bit significand or 1.
+struct Exact {
+  Uint128 n;
+  int e;
+  std::uint64_t d;
+};
+
+// From 2^127 on a number lies beyond every value.
+constexpr int BEYOND_BITS = 127;
+constexpr Uint128 BEYOND = Uint128{1} << BEYOND_BITS;
+
+// ceil(n / 2^k) for n > 0.
+Uint128 ceil_shifted(Uint128 n, int k) {
+  if (k <= 0) return n;
+  if (k >= BEYOND_BITS + 1) return 1;
+  return ((n - 1) >> k) + 1;
+}
+
+// ceil(z / 2^j), with j = 0 where that fits and otherwise the least j that brings it within 2^127,
+// where z / 2^j is at least 2^86: from 2^40 on the grid is made of whole multiples of units, so
+// the values around z are 2^j times those around z / 2^j.
+Uint128 ceil_reduced(const Exact& z, int& j) {
+  const int bits = bits_of(z.n) + z.e;
+  j = std::max(0, bits - BEYOND_BITS);
+  const int e = z.e - j;
+  const Uint128 x = e >= 0 ? z.n << e : ceil_shifted(z.n, -e);
+  if (z.d == 1) return x;
+  // A 64-bit division where the dividend allows it, several times as fast as a wide one.
+  if (static_cast<std::uint64_t>(x >> 64) == 0) {
+    const auto narrow = static_cast<std::uint64_t>(x);
+    return narrow / z.d + (narrow % z.d != 0 ? 1 : 0);
+  }
+  return (x + z.d - 1) / z.d;
+}
+
+// A whole value times 2^j, or BEYOND when that passes every value.
+Uint128 restored(Uint128 n, int j) {
+  if (j == 0) return n;
+  return bits_of(n) + j > BEYOND_BITS ? BEYOND : n << j;
+}
+
+// The least whole number at or above z that is a value; BEYOND when none is.
+Uint128 least_whole_at_or_above(const Exact& z) {
+  int j = 0;
+  const Uint128 c = ceil_reduced(z, j);
+  return restored(grid_ceil(c), j);
+}
+
+// The greatest whole number below z that is a value; 0 when none is.
+Uint128 greatest_whole_below(const Exact& z) {
+  int j = 0;
+  const Uint128 c = ceil_reduced(z, j);
+  return c == 0 ? 0 : restored(grid_floor(c - 1), j);
+}
+
+// A value as m x 2^e, m of 40 bits: the least at or above n x 2^e, or the greatest below it.
+struct Grid {
+  std::uint64_t m;
+  int e;
+};
+
+Grid grid_at_or_above(Uint128 n, int e) {
+  const int excess = bits_of(n) - Real48::SIGNIFICAND_BITS;
+  if (excess <= 0) return {static_cast<std::uint64_t>(n << -excess), e + excess};
+  const auto m = static_cast<std::uint64_t>(ceil_shifted(n, excess));
+  if (m == EXACT_LIMIT) return {Real48::LEADING_BIT, e + excess + 1};
+  return {m, e + excess};
+}
+
+Grid grid_below(Uint128 n, int e) {
+  const int excess = bits_of(n) - Real48::SIGNIFICAND_BITS;
+  const std::uint64_t m = excess <= 0 ? static_cast<std::uint64_t>(n << -excess) - 1
+                                      : static_cast<std::uint64_t>(ceil_shifted(n, excess)) - 1;
+  const int at = e + excess;
+  // Below a power of two the grid is twice as fine.
+  if (m < Real48::LEADING_BIT) return {EXACT_LIMIT - 1, at - 1};
+  return {m, at};
+}
+
+// The bounds of the exact results that round onto m x 2^q, in quarter units.
+std::uint64_t quarters_below(std::uint64_t m) {
+  return 4 * m - (m == Real48::LEADING_BIT ? 1 : 2);
+}
+
+std::uint64_t quarters_beyond(std::uint64_t m) {
+  return 4 * m + 2;
+}
+
+// The reader's 10^k, 1 <= k <= MAX_POW10, as p x 2^f.
+struct Power {
+  std::uint64_t p;
+  int f;
+};
+
+Power reader_power(int k) {
+  const detail::Magnitude power = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
+  return {power.significand, power.e - Real48::UNIT_EXPONENT};
+}
+
+// The whole numbers from least_whole_at_or_above(low) to greatest_whole_below(beyond).
+Interval wholes_within(const Exact& low, const Exact& beyond) {
+  const Uint128 lo = std::max<Uint128>(1, least_whole_at_or_above(low));
+  const Uint128 largest = floor_integer(LARGEST);
+  const Uint128 hi = std::min(largest, greatest_whole_below(beyond));
+  if (lo > hi) return NO_VALUES;
+  return {real_of_whole(lo), real_of_whole(hi), false};
 }
 
 // ---- The keys in an interval ------------------------------------------------------------------
@@ -299,57 +343,69 @@ Keys long_keys_in(std::uint64_t lo, std::uint64_t hi, int digits, std::uint64_t 
 
 Interval accumulated_for(Real48 target, double target_double, int scale) {
   if (no_whole_number_reaches(target_double, scale)) return NO_VALUES;
-  const TargetSide side{target, target_double, scale};
-  const auto sides = [&side](Real48 a) {
-    const int o = side(a);
-    return Sides{o, o};
-  };
-  const double y = undone(target_double, scale);
-  constexpr double WHOLE_NUMBERS_ONLY = 0x1p39 * (1 + 0x1p-30);
-  constexpr double FAR_BELOW_LARGEST = 0x1p120;
-  if (y >= WHOLE_NUMBERS_ONLY && y <= FAR_BELOW_LARGEST) {
-    // Every value from 2^39 on is a whole number, so no start is ruled out, and the walk from
-    // the value nearest the estimate ends where it ends from the real scalings' start: the step
-    // is monotone, and both starts lie within 16 units of the answer (see WALK_LIMIT).
-    return preimage(sides, real_from_double(y).value);
+  const Binary y = binary_of(target);
+  if (scale == 0) {
+    // Read unscaled: the target itself, when it is a whole number.
+    if (y.q < 0 &&
+        (y.q <= -Real48::SIGNIFICAND_BITS || (y.m & ((std::uint64_t{1} << -y.q) - 1)) != 0))
+      return NO_VALUES;
+    return {target, target, false};
   }
-  if (y < WHOLE_NUMBERS_ONLY) {
-    // The whole numbers on either side of the estimate: if the step takes them below and above
-    // the target, by monotony no whole number reaches it. If it takes one of them to the target,
-    // the walk may start there: the start below lies within a few units of it (the two scalings
-    // by one power undo each other up to their roundings), so it is no case the start rules out,
-    // and the walk ends where it ends from there.
-    const auto below = static_cast<std::uint64_t>(y);
-    const Real48 low = exact_real(below);
-    const int low_side = side(low);
-    if (low_side == 0) return preimage_from(sides, low, {0, 0});
-    if (low_side < 0) {
-      const Real48 high = exact_real(below + 1);
-      const int high_side = side(high);
-      if (high_side > 0) return NO_VALUES;
-      if (high_side == 0) return preimage_from(sides, high, {0, 0});
-    }
+  const std::uint64_t low = quarters_below(y.m);
+  const std::uint64_t beyond = quarters_beyond(y.m);
+  if (scale > 0) {
+    // Multiplied by P: the operand lies within the bounds over P.
+    const Power power = reader_power(scale);
+    return wholes_within({low, y.q - 2 - power.f, power.p}, {beyond, y.q - 2 - power.f, power.p});
   }
-  // Undoing the scaling with the opposite one lands within 16 units of the answer.
-  ScaledReal start{target, false};
-  int undo = -scale;
-  if (undo > MAX_POW10) {
-    start = real_scale_pow10(target, -DEEP_SCALE);
-    undo += DEEP_SCALE;
+  if (scale >= DEEP_SCALE) {
+    // Divided by P: the operand lies within the bounds times P.
+    const Power power = reader_power(-scale);
+    return wholes_within({Uint128{low} * power.p, y.q - 2 + power.f, 1},
+                         {Uint128{beyond} * power.p, y.q - 2 + power.f, 1});
   }
-  if (!start.out_of_range) start = real_scale_pow10(start.value, undo);
-  if (!start.out_of_range && !near_whole_number(start.value)) return NO_VALUES;
-  return preimage(sides, start.out_of_range ? LARGEST : start.value);
+  // Divided by 10^36 and then by the rest: first the values that the second division takes onto
+  // the target, then the whole numbers that the first takes onto those.
+  const Power rest = reader_power(DEEP_SCALE - scale);
+  const Grid c = grid_at_or_above(Uint128{low} * rest.p, y.q - 2 + rest.f);
+  const Grid h = grid_below(Uint128{beyond} * rest.p, y.q - 2 + rest.f);
+  if (c.e > h.e || (c.e == h.e && c.m > h.m)) return NO_VALUES;
+  const Power first = reader_power(-DEEP_SCALE);
+  return wholes_within({Uint128{quarters_below(c.m)} * first.p, c.e - 2 + first.f, 1},
+                       {Uint128{quarters_beyond(h.m)} * first.p, h.e - 2 + first.f, 1});
 }
 
 Interval before_tens(Interval after, int count) {
-  // Each multiplication by ten undone by a division, in whole numbers.
-  Uint128 lo = ceil_integer(after.lo);
-  Uint128 hi = floor_integer(after.hi);
+  // From 2^40 on every value is a whole number m x 2^q. An exact bound of ten times one,
+  // (quarters_below or quarters_beyond of m) x 2^(q-2), over ten is (that x 2 / 5) x 2^(q-4), of 40
+  // bits when that x 2 lies below 2^40 x 5, and otherwise (that / 5) x 2^(q-3). The values below
+  // 2^40 are left out: every key of 14 digits accumulates to 10^13 or more, and so do the values
+  // that its tail passes through.
+  constexpr Binary LEAST{Real48::LEADING_BIT, 1};
+  const auto below = [](Binary a, Binary b) { return a.q < b.q || (a.q == b.q && a.m < b.m); };
+  constexpr std::uint64_t FIVE_UNITS = 5 * EXACT_LIMIT;
+  Binary lo = binary_of(after.lo);
+  Binary hi = binary_of(after.hi);
   for (int i = 0; i < count; ++i) {
-    if (!before_ten(lo, hi, lo, hi)) return NO_VALUES;
+    if (below(lo, LEAST)) lo = LEAST;
+    if (below(hi, lo)) return NO_VALUES;
+    // The least value whose ten-fold rounds to lo or above.
+    const std::uint64_t x = quarters_below(lo.m);
+    if (2 * x < FIVE_UNITS) {
+      lo = {(2 * x + 4) / 5, lo.q - 4};
+      if (lo.m == EXACT_LIMIT) lo = {Real48::LEADING_BIT, lo.q + 1};
+    } else {
+      lo = {(x + 4) / 5, lo.q - 3};
+    }
+    // The greatest value whose ten-fold rounds to hi or below: the greatest below the bound.
+    const std::uint64_t y = quarters_beyond(hi.m);
+    hi = 2 * y <= FIVE_UNITS ? Binary{(2 * y + 4) / 5 - 1, hi.q - 4}
+                             : Binary{(y + 4) / 5 - 1, hi.q - 3};
   }
-  return {real_of_whole(lo), real_of_whole(hi), false};
+  if (below(lo, LEAST)) lo = LEAST;
+  if (below(hi, lo)) return NO_VALUES;
+  return {Real48::from_fields(false, lo.q + Real48::UNIT_EXPONENT, lo.m),
+          Real48::from_fields(false, hi.q + Real48::UNIT_EXPONENT, hi.m), false};
 }
 
 Uint128 floor_integer(Real48 a) {

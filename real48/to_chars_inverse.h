@@ -26,9 +26,9 @@ constexpr Interval NO_VALUES{Real48{}, Real48{}, true};
 // around them that the walk passes over. target_double is the target as a double.
 Interval accumulated_for(Real48 target, double target_double, int scale);
 
-// The whole numbers that `count` multiplications by ten take into the interval, as the digits
-// after a key give them: what a key accumulates into is a whole number, so the values between
-// them never matter.
+// The values from 2^40 on that `count` multiplications by ten take into the interval, as the
+// digits after a key of 14 digits give them: such a key accumulates to 10^13 or more, so the values
+// below never matter.
 Interval before_tens(Interval after, int count);
 
 // The keys of a digit count whose accumulated value lies in an interval: the greatest at or below
