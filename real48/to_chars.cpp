@@ -12,13 +12,14 @@
 //           (to_chars_fast) finds from the ranges that the final scaling takes onto the value;
 //           the steps below are the complete search for the rest.
 //   Step 2. Per scale, from the highest one worth trying down to the lowest that can reach the
-//           value: the values that the final scaling maps onto the value (accumulated_for), an
-//           interval, since every step is monotone.
-//   Step 3. Per digit count n whose numerals can accumulate into that interval: the values that
-//           the tail's n - 14 multiplications by ten take into it (before_tens).
-//   Step 4. The keys whose accumulated value lies in that interval, searched outward from the key
-//           of the nearest numeral of n digits (keys_in): the greatest at or below it and the
-//           least above it, with the tail digits of the nearest numeral, all nines or all zeros.
+//           value: the whole numbers that the final scaling maps onto the value (accumulated_for),
+//           a range, since every step is monotone and rounds to nearest: the values from half a
+//           unit below the value to half a unit above it, undone by the power of ten.
+//   Step 3. Per digit count n whose numerals can accumulate into that range: the values that the
+//           tail's n - 14 multiplications by ten take into it (before_tens), undone the same way.
+//   Step 4. The keys whose accumulated value lies in that range, nearest to the key of the nearest
+//           numeral of n digits (keys_in): the greatest at or below it and the least above it,
+//           with the tail digits of the nearest numeral, all nines or all zeros.
 //   Step 5. The nearer of those two to the value, and of equally near ones the smaller; then the
 //           nearer of this and the best numeral found so far, among those of the fewest bytes.
 //   Step 6. The length bound: at each scale a lower bound of any numeral's length, from a power of

@@ -15,8 +15,8 @@ namespace {
 // bits, and below 2^40 every whole number is a value. On whole numbers the reader's steps are
 // exact results rounded to that grid, halfway cases up: ten times a value is 1.25 times its
 // working value, which the guard byte holds whole (see times_ten_rounded), and a digit added to a
-// value below 2^48 lies at most 44 places below it, which the guard byte holds too. So what a step
-// takes into a range of whole numbers is a range found by a division, not by a walk.
+// value below 2^48, whose unit is at most 2^8, keeps every bit within the guard byte. So what a
+// step takes into a range of whole numbers is a range found by a division.
 
 template <class Whole>
 int bits_of(Whole n) {
@@ -98,9 +98,11 @@ Real48 real_of_whole(Uint128 n) {
 // 2^127 fails. In quarter units of y = m x 2^q those bounds are (4 m - 2 or 1) x 2^(q-2) and
 // (4 m + 2) x 2^(q-2).
 
-// An exact bound n x 2^e / d: n below 2^84, d a 40-bit significand or 1.
+// An exact bound a x b x 2^e / d: a below 2^42, b and d 40-bit significands or 1, not both
+// above 1.
 struct Exact {
-  Uint128 n;
+  std::uint64_t a;
+  std::uint64_t b;
   int e;
   std::uint64_t d;
 };
@@ -120,10 +122,11 @@ Uint128 ceil_shifted(Uint128 n, int k) {
 // where z / 2^j is at least 2^86: from 2^40 on the grid is made of whole multiples of units, so
 // the values around z are 2^j times those around z / 2^j.
 Uint128 ceil_reduced(const Exact& z, int& j) {
-  const int bits = bits_of(z.n) + z.e;
+  const Uint128 n = Uint128{z.a} * z.b;
+  const int bits = bits_of(n) + z.e;
   j = std::max(0, bits - BEYOND_BITS);
   const int e = z.e - j;
-  const Uint128 x = e >= 0 ? z.n << e : ceil_shifted(z.n, -e);
+  const Uint128 x = e >= 0 ? n << e : ceil_shifted(n, -e);
   if (z.d == 1) return x;
   // A 64-bit division where the dividend allows it, several times as fast as a wide one.
   if (static_cast<std::uint64_t>(x >> 64) == 0) {
@@ -197,11 +200,42 @@ Power reader_power(int k) {
   return {power.significand, power.e - Real48::UNIT_EXPONENT};
 }
 
-// The whole numbers from least_whole_at_or_above(low) to greatest_whole_below(beyond).
+constexpr Uint128 LARGEST_WHOLE = Uint128{EXACT_LIMIT - 1}
+                                  << (Real48::MAX_EXPONENT - Real48::UNIT_EXPONENT);
+
+// The least whole number at or above z that is a value (`above`), or the greatest below z, from
+// its estimate in doubles, which errs by less than 2^-52 of z (one rounded product or quotient of
+// exact doubles, and an exact power of two): in units of the grid where z lies, below 2^40, that
+// is less than 2^-12 of a unit. False where a whole number lies too near the estimate to tell on
+// which side of z, and from 2^126 on, near the largest value.
+bool whole_from_estimate(double z, bool above, Uint128& whole) {
+  constexpr double ROOM = 0x1p-10;
+  constexpr double NEAR_LARGEST = 0x1p126;
+  if (!(z < NEAR_LARGEST)) return false;
+  const int excess = std::max(0, binary_exponent(z) + 1 - Real48::SIGNIFICAND_BITS);
+  const double units = z * power_of_two(-excess);
+  const auto whole_units = static_cast<std::uint64_t>(units);
+  const double fraction = units - static_cast<double>(whole_units);
+  if (fraction <= ROOM || fraction >= 1 - ROOM) return false;
+  // The next whole number of units above may be 2^40 of them, the next power of two: a value.
+  whole = Uint128{whole_units + (above ? 1 : 0)} << excess;
+  return true;
+}
+
+double estimate_of(const Exact& z) {
+  const double product = static_cast<double>(z.a) * static_cast<double>(z.b);
+  return (z.d == 1 ? product : product / static_cast<double>(z.d)) * power_of_two(z.e);
+}
+
+// The whole numbers from least_whole_at_or_above(low) to greatest_whole_below(beyond), from
+// their estimates where those are sure.
 Interval wholes_within(const Exact& low, const Exact& beyond) {
-  const Uint128 lo = std::max<Uint128>(1, least_whole_at_or_above(low));
-  const Uint128 largest = floor_integer(LARGEST);
-  const Uint128 hi = std::min(largest, greatest_whole_below(beyond));
+  Uint128 lo = 0;
+  Uint128 hi = 0;
+  if (!whole_from_estimate(estimate_of(low), true, lo)) lo = least_whole_at_or_above(low);
+  if (!whole_from_estimate(estimate_of(beyond), false, hi)) hi = greatest_whole_below(beyond);
+  lo = std::max<Uint128>(1, lo);
+  hi = std::min(LARGEST_WHOLE, hi);
   if (lo > hi) return NO_VALUES;
   return {real_of_whole(lo), real_of_whole(hi), false};
 }
@@ -356,13 +390,14 @@ Interval accumulated_for(Real48 target, double target_double, int scale) {
   if (scale > 0) {
     // Multiplied by P: the operand lies within the bounds over P.
     const Power power = reader_power(scale);
-    return wholes_within({low, y.q - 2 - power.f, power.p}, {beyond, y.q - 2 - power.f, power.p});
+    return wholes_within({low, 1, y.q - 2 - power.f, power.p},
+                         {beyond, 1, y.q - 2 - power.f, power.p});
   }
   if (scale >= DEEP_SCALE) {
     // Divided by P: the operand lies within the bounds times P.
     const Power power = reader_power(-scale);
-    return wholes_within({Uint128{low} * power.p, y.q - 2 + power.f, 1},
-                         {Uint128{beyond} * power.p, y.q - 2 + power.f, 1});
+    return wholes_within({low, power.p, y.q - 2 + power.f, 1},
+                         {beyond, power.p, y.q - 2 + power.f, 1});
   }
   // Divided by 10^36 and then by the rest: first the values that the second division takes onto
   // the target, then the whole numbers that the first takes onto those.
@@ -371,8 +406,8 @@ Interval accumulated_for(Real48 target, double target_double, int scale) {
   const Grid h = grid_below(Uint128{beyond} * rest.p, y.q - 2 + rest.f);
   if (c.e > h.e || (c.e == h.e && c.m > h.m)) return NO_VALUES;
   const Power first = reader_power(-DEEP_SCALE);
-  return wholes_within({Uint128{quarters_below(c.m)} * first.p, c.e - 2 + first.f, 1},
-                       {Uint128{quarters_beyond(h.m)} * first.p, h.e - 2 + first.f, 1});
+  return wholes_within({quarters_below(c.m), first.p, c.e - 2 + first.f, 1},
+                       {quarters_beyond(h.m), first.p, h.e - 2 + first.f, 1});
 }
 
 Interval before_tens(Interval after, int count) {

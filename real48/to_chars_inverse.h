@@ -1,11 +1,11 @@
 #pragma once
 
-// Internal to the text conversions; not installed. The reader's steps run backwards: the values
-// that the final scaling takes onto a target, the values that the multiplications by ten after a
-// key take into an interval, and the keys whose accumulated value lies in one. Each step of the
-// reader is monotone (a larger operand never gives a smaller result), so what maps onto an
-// interval is an interval: for the scaling found by walking from a start near it, for the steps
-// on whole numbers by dividing.
+// Internal to the text conversions; not installed. The reader's steps run backwards: the whole
+// numbers that the final scaling takes onto a target, the values that the multiplications by ten
+// after a key take into an interval, and the keys whose accumulated value lies in one. Each step
+// of the reader is monotone (a larger operand never gives a smaller result) and rounds to the
+// nearest value, so what maps onto an interval is an interval, whose ends follow from the bounds
+// of the exact results that round into it.
 
 #include <cstdint>
 
@@ -22,8 +22,8 @@ struct Interval {
 
 constexpr Interval NO_VALUES{Real48{}, Real48{}, true};
 
-// The whole numbers that the final scaling at this scale takes to the target, with the values
-// around them that the walk passes over. target_double is the target as a double.
+// The whole numbers that the final scaling at this scale takes to the target: what a key
+// accumulates into is one. target_double is the target as a double.
 Interval accumulated_for(Real48 target, double target_double, int scale);
 
 // The values from 2^40 on that `count` multiplications by ten take into the interval, as the
