@@ -87,7 +87,8 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
     if (span.empty) return false;
   }
   // Step 4: the nearest numeral of this shape, and the key it starts with.
-  const Uint128 nearest = nearest_digits(x, scale);
+  const Halves halves = halves_of(x, scale);
+  const Uint128 nearest = nearest_digits(halves);
   const Uint128 tail_power = decimal_power(tail);
   const Uint128 nearest_key = nearest / tail_power;
   const Uint128 keys_end = decimal_power(key_digits);
@@ -110,7 +111,12 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
   if (keys.has_below && keys.has_above) {
     const Numeral below = numeral_of(keys.below);
     const Numeral above = numeral_of(keys.above);
-    best = nearer(below, above, x) ? below : above;
+    // Both lie within 10^n; below 10^37 and 2^126 their halves need no wide numbers.
+    constexpr int NARROW_DIGITS = 37;
+    const bool narrow = n < NARROW_DIGITS;
+    best = (narrow ? nearer_at_scale(below.digits, above.digits, halves) : nearer(below, above, x))
+               ? below
+               : above;
   } else {
     best = numeral_of(keys.has_below ? keys.below : keys.above);
   }
