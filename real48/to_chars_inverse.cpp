@@ -213,18 +213,23 @@ bool whole_from_estimate(double z, bool above, Uint128& whole) {
   constexpr double NEAR_LARGEST = 0x1p126;
   if (!(z < NEAR_LARGEST)) return false;
   const int excess = std::max(0, binary_exponent(z) + 1 - Real48::SIGNIFICAND_BITS);
+  // Below 2^40 units: through the signed conversions, one instruction each where the unsigned
+  // ones are not.
   const double units = z * power_of_two(-excess);
-  const auto whole_units = static_cast<std::uint64_t>(units);
+  const auto whole_units = static_cast<std::int64_t>(units);
   const double fraction = units - static_cast<double>(whole_units);
   if (fraction <= ROOM || fraction >= 1 - ROOM) return false;
   // The next whole number of units above may be 2^40 of them, the next power of two: a value.
-  whole = Uint128{whole_units + (above ? 1 : 0)} << excess;
+  whole = Uint128{static_cast<std::uint64_t>(whole_units + (above ? 1 : 0))} << excess;
   return true;
 }
 
 double estimate_of(const Exact& z) {
-  const double product = static_cast<double>(z.a) * static_cast<double>(z.b);
-  return (z.d == 1 ? product : product / static_cast<double>(z.d)) * power_of_two(z.e);
+  const auto exact = [](std::uint64_t n) {
+    return static_cast<double>(static_cast<std::int64_t>(n));
+  };
+  const double product = exact(z.a) * exact(z.b);
+  return (z.d == 1 ? product : product / exact(z.d)) * power_of_two(z.e);
 }
 
 // The whole numbers from least_whole_at_or_above(low) to greatest_whole_below(beyond), from
