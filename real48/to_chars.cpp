@@ -90,7 +90,15 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
   const Halves halves = halves_of(x, scale);
   const Uint128 nearest = nearest_digits(halves);
   const Uint128 tail_power = decimal_power(tail);
-  const Uint128 nearest_key = nearest / tail_power;
+  // A 64-bit division where the digits and the power allow it (10^19 is below 2^64), several times
+  // as fast as a wide one.
+  constexpr int NARROW_POWERS = 19;
+  const bool narrow_division =
+      static_cast<std::uint64_t>(nearest >> 64) == 0 && tail <= NARROW_POWERS;
+  const Uint128 nearest_key =
+      narrow_division
+          ? Uint128{static_cast<std::uint64_t>(nearest) / static_cast<std::uint64_t>(tail_power)}
+          : nearest / tail_power;
   const Uint128 keys_end = decimal_power(key_digits);
   const auto pivot = static_cast<std::uint64_t>(nearest_key >= keys_end ? keys_end : nearest_key);
   const Keys keys = keys_in(span, key_digits, pivot);
