@@ -307,8 +307,9 @@ void offer_keys(std::int64_t first_p, std::int64_t last_p, std::int64_t first_e,
   }
 }
 
-// The keys of 13 or 14 digits whose accumulated value lies within the whole numbers lo to hi.
-Keys long_keys_in(std::uint64_t lo, std::uint64_t hi, int digits, std::uint64_t pivot) {
+}  // namespace
+
+Keys keys_in(std::uint64_t lo, std::uint64_t hi, int digits, std::uint64_t pivot) {
   Keys keys;
   lo = std::max<std::uint64_t>(lo, 1);
   if (lo > hi) return keys;
@@ -377,8 +378,6 @@ Keys long_keys_in(std::uint64_t lo, std::uint64_t hi, int digits, std::uint64_t 
 #endif
   return keys;
 }
-
-}  // namespace
 
 Interval accumulated_for(Real48 target, double target_double, int scale) {
   if (no_whole_number_reaches(target_double, scale)) return NO_VALUES;
@@ -492,9 +491,9 @@ Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
   // From 13 digits on the keys are found by their first twelve digits. No key of 14 digits
   // accumulates to 2^47 or more.
   constexpr Uint128 ABOVE_EVERY_KEY = Uint128{1} << 48;
-  return long_keys_in(static_cast<std::uint64_t>(std::min(ceil_integer(span.lo), ABOVE_EVERY_KEY)),
-                      static_cast<std::uint64_t>(std::min(floor_integer(span.hi), ABOVE_EVERY_KEY)),
-                      digits, pivot);
+  return keys_in(static_cast<std::uint64_t>(std::min(ceil_integer(span.lo), ABOVE_EVERY_KEY)),
+                 static_cast<std::uint64_t>(std::min(floor_integer(span.hi), ABOVE_EVERY_KEY)),
+                 digits, pivot);
 }
 
 }  // namespace real48::to_chars_detail

@@ -42,6 +42,10 @@ struct Keys {
 
 Keys keys_in(Interval span, int digits, std::uint64_t pivot);
 
+// The same for keys of 13 or 14 digits and the whole numbers from lo to hi, exactly: the keys of
+// each first twelve digits are weighed at once, outward from the pivot's.
+Keys keys_in(std::uint64_t lo, std::uint64_t hi, int digits, std::uint64_t pivot);
+
 // The integer part of a value at or above 1, and its ceiling.
 Uint128 floor_integer(Real48 a);
 Uint128 ceil_integer(Real48 a);
