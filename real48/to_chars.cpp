@@ -119,7 +119,8 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
   if (keys.has_below && keys.has_above) {
     const Numeral below = numeral_of(keys.below);
     const Numeral above = numeral_of(keys.above);
-    // Both lie within 10^n; below 10^37 and 2^126 their halves need no wide numbers.
+    // Both lie below 10^n, and x / 10^s near them (see the digit counts tried): for n up to 36
+    // their doubles, their sum and floor(2x / 10^s) stay far below 2^128.
     constexpr int NARROW_DIGITS = 37;
     const bool narrow = n < NARROW_DIGITS;
     best = (narrow ? nearer_at_scale(below.digits, above.digits, halves) : nearer(below, above, x))
