@@ -155,7 +155,12 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   // largest value, where the accumulation fails; p - 42 leaves five scales to spare.
   const int top = std::min(MAX_SCALE, p + 3);
   const int bottom = std::max(MIN_SCALE, p - 42);
+  // Every value that a scaling takes onto this one lies within 2^-35 of the estimate of
+  // value / 10^s, relative to it, so from the scale where that estimate passes 2^127 on down the
+  // digits would accumulate past the largest value: the spare scales end there.
+  constexpr double PAST_LARGEST = 0x1p127 * (1 + 0x1p-30);
   for (int s = highest_scale_worth_trying(x_double, top, bottom); s >= bottom; --s) {
+    if (undone(x_double, s) > PAST_LARGEST) break;
     // Step 6. Fewest digits first: as the scale goes down the bound grows, except that it drops
     // by one from scale 1 to 0 (the exponent "e1" goes) and stays from 10 to 9; so once it is two
     // above the best found nothing further down can be shorter.
@@ -163,9 +168,11 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
     if (found && s <= q && bound >= best.length + 2) break;
     if (bound > best.length || bound > CAPACITY) continue;
     // The same test for the fewest digits that the interval below can give, known before it is
-    // found: no digit count from there on may give a numeral short enough.
-    const int fewest_length = sign_length + layout_of(fewest_digits(x_double, s), s).length;
-    if (fewest_length > std::min(best.length, CAPACITY)) continue;
+    // found: no digit count from there on may give a numeral short enough. Before a numeral is
+    // found only the token's capacity bounds them, and each digit count is held to it below.
+    if (found && sign_length + layout_of(fewest_digits(x_double, s), s).length > best.length) {
+      continue;
+    }
     const Interval accumulated = accumulated_for(value, x_double, s);
     if (accumulated.empty || real_compare(accumulated.hi, real_from_integer(1)) < 0) continue;
     // The digit counts whose numerals can accumulate into the interval: the keys lie within a
