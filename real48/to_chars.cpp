@@ -8,17 +8,18 @@
 //
 //   Step 1. A whole number below 2^40 reads exactly from its own digits: its numeral is written
 //           directly, with an exponent for trailing zeros where that is shorter. Most other
-//           values have a shortest numeral of at most 14 digits, which the fast path
+//           values have a shortest numeral of at most 19 digits, which the fast path
 //           (to_chars_fast) finds from the ranges that the final scaling takes onto the value;
 //           the steps below are the complete search for the rest.
 //   Step 2. Per scale, from the highest one worth trying down to the lowest that can reach the
-//           value: the values that the final scaling maps onto the value (accumulated_for), an
-//           interval, since every step is monotone.
-//   Step 3. Per digit count n whose numerals can accumulate into that interval: the values that
-//           the tail's n - 14 multiplications by ten take into it (before_tens).
-//   Step 4. The keys whose accumulated value lies in that interval, searched outward from the key
-//           of the nearest numeral of n digits (keys_in): the greatest at or below it and the
-//           least above it, with the tail digits of the nearest numeral, all nines or all zeros.
+//           value: the whole numbers that the final scaling maps onto the value (accumulated_for),
+//           a range, since every step is monotone and rounds to nearest: the values from half a
+//           unit below the value to half a unit above it, undone by the power of ten.
+//   Step 3. Per digit count n whose numerals can accumulate into that range: the values that the
+//           tail's n - 14 multiplications by ten take into it (before_tens), undone the same way.
+//   Step 4. The keys whose accumulated value lies in that range, nearest to the key of the nearest
+//           numeral of n digits (keys_in): the greatest at or below it and the least above it,
+//           with the tail digits of the nearest numeral, all nines or all zeros.
 //   Step 5. The nearer of those two to the value, and of equally near ones the smaller; then the
 //           nearer of this and the best numeral found so far, among those of the fewest bytes.
 //   Step 6. The length bound: at each scale a lower bound of any numeral's length, from a power of
@@ -86,9 +87,18 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
     if (span.empty) return false;
   }
   // Step 4: the nearest numeral of this shape, and the key it starts with.
-  const Uint128 nearest = nearest_digits(x, scale);
+  const Halves halves = halves_of(x, scale);
+  const Uint128 nearest = nearest_digits(halves);
   const Uint128 tail_power = decimal_power(tail);
-  const Uint128 nearest_key = nearest / tail_power;
+  // A 64-bit division where the digits and the power allow it (10^19 is below 2^64), several times
+  // as fast as a wide one.
+  constexpr int NARROW_POWERS = 19;
+  const bool narrow_division =
+      static_cast<std::uint64_t>(nearest >> 64) == 0 && tail <= NARROW_POWERS;
+  const Uint128 nearest_key =
+      narrow_division
+          ? Uint128{static_cast<std::uint64_t>(nearest) / static_cast<std::uint64_t>(tail_power)}
+          : nearest / tail_power;
   const Uint128 keys_end = decimal_power(key_digits);
   const auto pivot = static_cast<std::uint64_t>(nearest_key >= keys_end ? keys_end : nearest_key);
   const Keys keys = keys_in(span, key_digits, pivot);
@@ -109,7 +119,13 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
   if (keys.has_below && keys.has_above) {
     const Numeral below = numeral_of(keys.below);
     const Numeral above = numeral_of(keys.above);
-    best = nearer(below, above, x) ? below : above;
+    // Both lie below 10^n, and x / 10^s near them (see the digit counts tried): for n up to 36
+    // their doubles, their sum and floor(2x / 10^s) stay far below 2^128.
+    constexpr int NARROW_DIGITS = 37;
+    const bool narrow = n < NARROW_DIGITS;
+    best = (narrow ? nearer_at_scale(below.digits, above.digits, halves) : nearer(below, above, x))
+               ? below
+               : above;
   } else {
     best = numeral_of(keys.has_below ? keys.below : keys.above);
   }
@@ -139,7 +155,12 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   // largest value, where the accumulation fails; p - 42 leaves five scales to spare.
   const int top = std::min(MAX_SCALE, p + 3);
   const int bottom = std::max(MIN_SCALE, p - 42);
+  // Every value that a scaling takes onto this one lies within 2^-35 of the estimate of
+  // value / 10^s, relative to it, so from the scale where that estimate passes 2^127 on down the
+  // digits would accumulate past the largest value: the spare scales end there.
+  constexpr double PAST_LARGEST = 0x1p127 * (1 + 0x1p-30);
   for (int s = highest_scale_worth_trying(x_double, top, bottom); s >= bottom; --s) {
+    if (undone(x_double, s) > PAST_LARGEST) break;
     // Step 6. Fewest digits first: as the scale goes down the bound grows, except that it drops
     // by one from scale 1 to 0 (the exponent "e1" goes) and stays from 10 to 9; so once it is two
     // above the best found nothing further down can be shorter.
@@ -147,9 +168,11 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
     if (found && s <= q && bound >= best.length + 2) break;
     if (bound > best.length || bound > CAPACITY) continue;
     // The same test for the fewest digits that the interval below can give, known before it is
-    // found: no digit count from there on may give a numeral short enough.
-    const int fewest_length = sign_length + layout_of(fewest_digits(x_double, s), s).length;
-    if (fewest_length > std::min(best.length, CAPACITY)) continue;
+    // found: no digit count from there on may give a numeral short enough. Before a numeral is
+    // found only the token's capacity bounds them, and each digit count is held to it below.
+    if (found && sign_length + layout_of(fewest_digits(x_double, s), s).length > best.length) {
+      continue;
+    }
     const Interval accumulated = accumulated_for(value, x_double, s);
     if (accumulated.empty || real_compare(accumulated.hi, real_from_integer(1)) < 0) continue;
     // The digit counts whose numerals can accumulate into the interval: the keys lie within a

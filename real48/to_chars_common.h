@@ -111,36 +111,6 @@ struct Numeral {
   int length;
 };
 
-// ---- The reader's steps, as the search asks them ----------------------------------------------
-
-// Where a value that the reader reaches lies against the target; a failure orders above every
-// value, as it stands for a value past the largest.
-inline int order(ScaledReal r, Real48 target) {
-  if (r.out_of_range) return 1;
-  const std::strong_ordering c = real_compare(r.value, target);
-  return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-// The final scaling of an accumulated value, as parse_real scales it.
-inline ScaledReal scaled_by_reader(Real48 accumulated, int scale) {
-  return detail::scaled_as_read(accumulated, scale);
-}
-
-// What the reader accumulates from the digits of a key.
-inline Real48 accumulated_by_reader(std::uint64_t key) {
-  return detail::accumulated_key_value(key);
-}
-
-// `count` multiplications by ten, as the digits after a key give them.
-inline ScaledReal times_ten_repeated(Real48 value, int count) {
-  for (int i = 0; i < count; ++i) {
-    const RealResult next = real_times_ten(value);
-    if (next.overflow) return {Real48{}, true};
-    value = next.value;
-  }
-  return {value, false};
-}
-
 // ---- Neighbours among positive values ---------------------------------------------------------
 
 constexpr Real48 LARGEST = Real48::from_fields(false, Real48::MAX_EXPONENT, EXACT_LIMIT - 1);

@@ -214,26 +214,25 @@ Uint128 low_bits_of_scaled(std::uint64_t m, int k, int e) {
   return Uint128{part(word + 1)} << 64 | part(word);
 }
 
-// The nearest integer to x / 10^s, halfway cases up.
-Uint128 nearest_digits_half_up(Binary x, int s) {
-  // floor(2x / 10^s), then half of it rounded up. Floors of floors are the floor of the whole.
-  // Most shapes keep every step within 128 bits; the others take the wide number.
+// floor(2x / 10^s): most shapes keep every step within 128 bits; the others take the wide number.
+// Floors of floors are the floor of the whole.
+Uint128 twice_floor(Binary x, int s) {
   const int twice_q = x.q + 1;
   if (s >= 0 && twice_q <= 0) {
-    if (twice_q <= -64) return 0;  // below a quarter
+    if (twice_q <= -64) return 0;  // below a half
     const std::uint64_t twice = x.m >> -twice_q;
-    return (twice / decimal_power(s) + 1) >> 1;
+    return twice / decimal_power(s);
   }
   if (s >= 0 && twice_q <= 127 - Real48::SIGNIFICAND_BITS) {
-    return ((Uint128{x.m} << twice_q) / decimal_power(s) + 1) >> 1;
+    return (Uint128{x.m} << twice_q) / decimal_power(s);
   }
   // 10^26 x 2^40 is below 2^128.
   constexpr int NARROW_POWERS = 26;
   if (s < 0 && -s <= NARROW_POWERS && twice_q <= 0) {
     const Uint128 scaled = Uint128{x.m} * decimal_power(-s);
-    return twice_q <= -128 ? 0 : ((scaled >> -twice_q) + 1) >> 1;
+    return twice_q <= -128 ? 0 : scaled >> -twice_q;
   }
-  if (s < 0) return (low_bits_of_scaled(x.m, -s, twice_q) + 1) >> 1;
+  if (s < 0) return low_bits_of_scaled(x.m, -s, twice_q);
   Natural twice(x.m);
   if (x.q + 1 >= 0) {
     twice.shift_left(x.q + 1);
@@ -241,28 +240,53 @@ Uint128 nearest_digits_half_up(Binary x, int s) {
     twice.shift_right(-(x.q + 1));
   }
   twice.divide_pow10(s);
-  return (twice.low_bits() + 1) >> 1;
+  return twice.low_bits();
 }
 
-// Whether x / 10^s lies exactly halfway between two integers: 2x / 10^s is then an odd integer,
-// so 2x = m x 2^(q + 1) holds exactly s factors of two and, for s > 0, s factors of five.
-bool is_halfway(Binary x, int s) {
-  const int zeros = std::countr_zero(x.m);
-  if (x.q + 1 + zeros != s) return false;
-  if (s <= 0) return true;
+// Whether 2x / 10^s is a whole number: 2x = m x 2^(q + 1) holds s factors of two and, for s > 0,
+// s factors of five.
+bool twice_is_whole(Binary x, int s) {
+  const int twos = x.q + 1 + std::countr_zero(x.m);
+  if (s <= 0) return twos - s >= 0;
   // 5^17 is above 2^40, so no odd part of a significand holds more fives.
   constexpr int MOST_FIVES = 17;
-  if (s >= MOST_FIVES) return false;
+  if (twos < s || s >= MOST_FIVES) return false;
   std::uint64_t five_power = 1;
   for (int i = 0; i < s; ++i) five_power *= 5;
-  return (x.m >> zeros) % five_power == 0;
+  return (x.m >> std::countr_zero(x.m)) % five_power == 0;
 }
 
 }  // namespace
 
+Halves halves_of(Binary x, int s) {
+  return {twice_floor(x, s), twice_is_whole(x, s)};
+}
+
+Uint128 nearest_digits(const Halves& h) {
+  // Half of 2x / 10^s rounded up; exactly halfway (an odd whole number) rounds down instead.
+  const Uint128 nearest = (h.twice_floor + 1) >> 1;
+  return h.exact && (h.twice_floor & 1) != 0 ? nearest - 1 : nearest;
+}
+
 Uint128 nearest_digits(Binary x, int s) {
-  const Uint128 nearest = nearest_digits_half_up(x, s);
-  return is_halfway(x, s) ? nearest - 1 : nearest;
+  return nearest_digits(halves_of(x, s));
+}
+
+bool nearer_at_scale(Uint128 a, Uint128 b, const Halves& h) {
+  // n against x / 10^s, from 2n against 2x / 10^s, which lies from F on and below F + 1.
+  const auto side = [&h](Uint128 twice) {
+    return twice > h.twice_floor ? 1 : twice < h.twice_floor || !h.exact ? -1 : 0;
+  };
+  const int sa = side(2 * a);
+  const int sb = side(2 * b);
+  if (sa == 0) return true;
+  if (sb == 0) return false;
+  if (sa == sb) return sa > 0 ? a <= b : a > b;
+  // On opposite sides: the one on the side of x from the midpoint is nearer, and at the midpoint
+  // the smaller.
+  const int midpoint = side(a + b);
+  if (midpoint == 0) return a < b;
+  return (midpoint < 0) == (sa > 0);
 }
 
 // ---- Comparisons ------------------------------------------------------------------------------

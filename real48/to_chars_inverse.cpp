@@ -1,229 +1,450 @@
 #include "to_chars_inverse.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
-#include "real48/double.h"
 #include "to_chars_estimates.h"
 
 namespace real48::to_chars_detail {
 namespace {
 
-// ---- Walking to the interval ------------------------------------------------------------------
+// ---- Whole numbers on the grid of 40 significant bits ------------------------------------------
 
-// No walk takes more steps than this. Every start lies within 16 units of the interval it walks
-// to: it comes from undoing a scaling with the opposite one (two roundings of half a unit, and
-// the power's own error of at most 2^-37 relative, 8 units of a 40-bit significand, twice), from
-// the value nearest the estimate in doubles (nearer still), or from a whole number beside the
-// estimate. And an interval spans few values: a division by a power of ten maps at most three
-// neighbours onto one quotient, and each multiplication by ten spreads neighbours apart. 64 is four
-// times the distance of the start; over millions of values no walk has taken more than 10 steps.
-// Reaching it means that a start is wrong, which the debug build reports; otherwise the walk goes
-// on to the end, so that a wrong start costs time and never hides an interval.
-constexpr int WALK_LIMIT = 64;
+// From 2^40 on every value is a whole number, a multiple of its unit 2^(w - 40) for a number of w
+// bits, and below 2^40 every whole number is a value. On whole numbers the reader's steps are
+// exact results rounded to that grid, halfway cases up: ten times a value is 1.25 times its
+// working value, which the guard byte holds whole (see times_ten_rounded), and a digit added to a
+// value below 2^48, whose unit is at most 2^8, keeps every bit within the guard byte. So what a
+// step takes into a range of whole numbers is a range found by a division.
 
-void count_step(int& walked) {
-  ++walked;
-  assert(walked <= WALK_LIMIT && "a walk to the interval went past its bound");
+template <class Whole>
+int bits_of(Whole n) {
+  if constexpr (sizeof(Whole) > sizeof(std::uint64_t)) {
+    const auto high = static_cast<std::uint64_t>(n >> 64);
+    if (high != 0) return 64 + static_cast<int>(std::bit_width(high));
+  }
+  return static_cast<int>(std::bit_width(static_cast<std::uint64_t>(n)));
 }
 
-// Where a step takes a value: its order against lo and against hi.
-struct Sides {
-  int lo;
-  int hi;
+// The unit of the grid where n lies.
+template <class Whole>
+Whole unit_at(Whole n) {
+  const int excess = bits_of(n) - Real48::SIGNIFICAND_BITS;
+  return excess > 0 ? Whole{1} << excess : Whole{1};
+}
+
+// The greatest value at or below n, and the least at or above it (which may be the next power of
+// two, a value too).
+template <class Whole>
+Whole grid_floor(Whole n) {
+  return n & ~(unit_at(n) - 1);
+}
+
+template <class Whole>
+Whole grid_ceil(Whole n) {
+  const Whole below = grid_floor(n);
+  return below == n ? n : below + unit_at(n);
+}
+
+// The value nearest to n, halfway cases up: the rounding of the reader's steps on whole numbers.
+template <class Whole>
+Whole grid_rounded(Whole n) {
+  const Whole unit = unit_at(n);
+  return (n + unit / 2) & ~(unit - 1);
+}
+
+// A rounding takes an exact whole result z into the values from c to h (each a value or below
+// 2^40, c at least 1) exactly when 2z lies within [low, beyond): from half the gap below c (a
+// power of two has its lower neighbour at half its unit) up to, not including, half a unit above h.
+template <class Whole>
+Whole twice_lowest(Whole c) {
+  return 2 * c - unit_at(c - 1);
+}
+
+template <class Whole>
+Whole twice_beyond(Whole h) {
+  return 2 * h + unit_at(h);
+}
+
+// The whole numbers b that one rounded multiplication by ten takes into [c, h], both values (or
+// below 2^40) with c at least 1: 20 b within [twice_lowest(c), twice_beyond(h)). False when the
+// range is empty. Values below 2^40 with fraction bits are not whole numbers and not among them.
+template <class Whole>
+bool before_ten(Whole c, Whole h, Whole& lo, Whole& hi) {
+  if (c > h) return false;
+  constexpr Whole TWENTY = 20;
+  lo = grid_ceil((twice_lowest(c) + TWENTY - 1) / TWENTY);
+  hi = grid_floor((twice_beyond(h) + TWENTY - 1) / TWENTY - 1);
+  return lo <= hi;
+}
+
+// A whole number that is a value, as the value.
+Real48 real_of_whole(Uint128 n) {
+  const int excess = bits_of(n) - Real48::SIGNIFICAND_BITS;
+  if (excess <= 0) return exact_real(static_cast<std::uint64_t>(n));
+  return Real48::from_fields(false, Real48::UNIT_EXPONENT + excess,
+                             static_cast<std::uint64_t>(n >> excess));
+}
+
+// ---- What the scaling takes onto the target ---------------------------------------------------
+
+// Every real_mul and real_div gives the value nearest to the exact product or quotient, halfway
+// cases away from zero: the guard byte that decides holds the exact half bit (a product's bits
+// below it are dropped, a quotient's are the floor). So a scaling lands on a value y exactly when
+// the exact result lies from half the gap below y (a quarter of a unit when y is a power of two,
+// whose lower neighbour has half its unit) up to, not including, half a unit above y; at the ends
+// of the range too, where a result that rounds to exponent 0 reads as zero and one that rounds to
+// 2^127 fails. In quarter units of y = m x 2^q those bounds are (4 m - 2 or 1) x 2^(q-2) and
+// (4 m + 2) x 2^(q-2).
+
+// An exact bound a x b x 2^e / d: a below 2^42, b and d 40-bit significands or 1, not both
+// above 1.
+struct Exact {
+  std::uint64_t a;
+  std::uint64_t b;
+  int e;
+  std::uint64_t d;
 };
 
-// From a non-zero start whose sides are known; `sides` gives them for any value.
-template <class SidesOf>
-Interval preimage_from(SidesOf sides, Real48 start, Sides at_start) {
-  // The least value that the step takes to lo or above, and where it takes it.
-  Real48 a = start;
-  Sides at_a = at_start;
-  int walked = 0;
-  if (at_a.lo < 0) {
-    do {
-      if (a == LARGEST) return NO_VALUES;
-      count_step(walked);
-      a = next_up(a);
-      at_a = sides(a);
-    } while (at_a.lo < 0);
-  } else {
-    while (a != SMALLEST) {
-      const Real48 down = next_down(a);
-      const Sides at_down = sides(down);
-      if (at_down.lo < 0) break;
-      count_step(walked);
-      a = down;
-      at_a = at_down;
-    }
+// From 2^127 on a number lies beyond every value.
+constexpr int BEYOND_BITS = 127;
+constexpr Uint128 BEYOND = Uint128{1} << BEYOND_BITS;
+
+// ceil(n / 2^k) for n > 0.
+Uint128 ceil_shifted(Uint128 n, int k) {
+  if (k <= 0) return n;
+  if (k >= BEYOND_BITS + 1) return 1;
+  return ((n - 1) >> k) + 1;
+}
+
+// ceil(z / 2^j), with j = 0 where that fits and otherwise the least j that brings it within 2^127,
+// where z / 2^j is at least 2^86: from 2^40 on the grid is made of whole multiples of units, so
+// the values around z are 2^j times those around z / 2^j.
+Uint128 ceil_reduced(const Exact& z, int& j) {
+  const Uint128 n = Uint128{z.a} * z.b;
+  const int bits = bits_of(n) + z.e;
+  j = std::max(0, bits - BEYOND_BITS);
+  const int e = z.e - j;
+  const Uint128 x = e >= 0 ? n << e : ceil_shifted(n, -e);
+  if (z.d == 1) return x;
+  // A 64-bit division where the dividend allows it, several times as fast as a wide one.
+  if (static_cast<std::uint64_t>(x >> 64) == 0) {
+    const auto narrow = static_cast<std::uint64_t>(x);
+    return narrow / z.d + (narrow % z.d != 0 ? 1 : 0);
   }
-  if (at_a.hi > 0) return NO_VALUES;
-  // The greatest value that the step takes to hi or below.
-  Real48 b = a;
-  for (walked = 0; b != LARGEST && sides(next_up(b)).hi <= 0; b = next_up(b)) count_step(walked);
-  return {a, b, false};
+  return (x + z.d - 1) / z.d;
 }
 
-template <class SidesOf>
-Interval preimage(SidesOf sides, Real48 start) {
-  const Real48 a = start.is_zero() ? SMALLEST : start;
-  return preimage_from(sides, a, sides(a));
+// A whole value times 2^j, or BEYOND when that passes every value.
+Uint128 restored(Uint128 n, int j) {
+  if (j == 0) return n;
+  return bits_of(n) + j > BEYOND_BITS ? BEYOND : n << j;
 }
 
-// Whether a whole number lies within 16 units of the value. What the reader accumulates is
-// always a whole number, and the interval sought lies within 16 units of its start (see
-// WALK_LIMIT), so below 2^40 most scales are ruled out here without a walk.
-bool near_whole_number(Real48 a) {
-  constexpr std::uint64_t NEAR = 16;
-  const int fraction_bits = Real48::UNIT_EXPONENT - a.exponent();
-  if (fraction_bits <= 0) return true;
-  if (fraction_bits >= 64) return false;
-  const std::uint64_t one = std::uint64_t{1} << fraction_bits;
-  const std::uint64_t fraction = a.significand() & (one - 1);
-  return std::min(fraction, one - fraction) <= NEAR;
+// The least whole number at or above z that is a value; BEYOND when none is.
+Uint128 least_whole_at_or_above(const Exact& z) {
+  int j = 0;
+  const Uint128 c = ceil_reduced(z, j);
+  return restored(grid_ceil(c), j);
 }
 
-// One unit in the last place of a value at or above 2^40, as an integer.
-std::uint64_t unit_of(Real48 a) {
-  return std::uint64_t{1} << std::max(0, a.exponent() - Real48::UNIT_EXPONENT);
+// The greatest whole number below z that is a value; 0 when none is.
+Uint128 greatest_whole_below(const Exact& z) {
+  int j = 0;
+  const Uint128 c = ceil_reduced(z, j);
+  return c == 0 ? 0 : restored(grid_floor(c - 1), j);
+}
+
+// A value as m x 2^e, m of 40 bits: the least at or above n x 2^e, or the greatest below it.
+struct Grid {
+  std::uint64_t m;
+  int e;
+};
+
+Grid grid_at_or_above(Uint128 n, int e) {
+  const int excess = bits_of(n) - Real48::SIGNIFICAND_BITS;
+  if (excess <= 0) return {static_cast<std::uint64_t>(n << -excess), e + excess};
+  const auto m = static_cast<std::uint64_t>(ceil_shifted(n, excess));
+  if (m == EXACT_LIMIT) return {Real48::LEADING_BIT, e + excess + 1};
+  return {m, e + excess};
+}
+
+Grid grid_below(Uint128 n, int e) {
+  const int excess = bits_of(n) - Real48::SIGNIFICAND_BITS;
+  const std::uint64_t m = excess <= 0 ? static_cast<std::uint64_t>(n << -excess) - 1
+                                      : static_cast<std::uint64_t>(ceil_shifted(n, excess)) - 1;
+  const int at = e + excess;
+  // Below a power of two the grid is twice as fine.
+  if (m < Real48::LEADING_BIT) return {EXACT_LIMIT - 1, at - 1};
+  return {m, at};
+}
+
+// The bounds of the exact results that round onto m x 2^q, in quarter units.
+std::uint64_t quarters_below(std::uint64_t m) {
+  return 4 * m - (m == Real48::LEADING_BIT ? 1 : 2);
+}
+
+std::uint64_t quarters_beyond(std::uint64_t m) {
+  return 4 * m + 2;
+}
+
+// The reader's 10^k, 1 <= k <= MAX_POW10, as p x 2^f.
+struct Power {
+  std::uint64_t p;
+  int f;
+};
+
+Power reader_power(int k) {
+  const detail::Magnitude power = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
+  return {power.significand, power.e - Real48::UNIT_EXPONENT};
+}
+
+constexpr Uint128 LARGEST_WHOLE = Uint128{EXACT_LIMIT - 1}
+                                  << (Real48::MAX_EXPONENT - Real48::UNIT_EXPONENT);
+
+// The least whole number at or above z that is a value (`above`), or the greatest below z, from
+// its estimate in doubles, which errs by less than 2^-52 of z (one rounded product or quotient of
+// exact doubles, and an exact power of two): in units of the grid where z lies, below 2^40, that
+// is less than 2^-12 of a unit. False where a whole number lies too near the estimate to tell on
+// which side of z, and from 2^126 on, near the largest value.
+bool whole_from_estimate(double z, bool above, Uint128& whole) {
+  constexpr double ROOM = 0x1p-10;
+  constexpr double NEAR_LARGEST = 0x1p126;
+  if (!(z < NEAR_LARGEST)) return false;
+  const int excess = std::max(0, binary_exponent(z) + 1 - Real48::SIGNIFICAND_BITS);
+  // Below 2^40 units: through the signed conversions, one instruction each where the unsigned
+  // ones are not.
+  const double units = z * power_of_two(-excess);
+  const auto whole_units = static_cast<std::int64_t>(units);
+  const double fraction = units - static_cast<double>(whole_units);
+  if (fraction <= ROOM || fraction >= 1 - ROOM) return false;
+  // The next whole number of units above may be 2^40 of them, the next power of two: a value.
+  whole = Uint128{static_cast<std::uint64_t>(whole_units + (above ? 1 : 0))} << excess;
+  return true;
+}
+
+double estimate_of(const Exact& z) {
+  const auto exact = [](std::uint64_t n) {
+    return static_cast<double>(static_cast<std::int64_t>(n));
+  };
+  const double product = exact(z.a) * exact(z.b);
+  return (z.d == 1 ? product : product / exact(z.d)) * power_of_two(z.e);
+}
+
+// The whole numbers from least_whole_at_or_above(low) to greatest_whole_below(beyond), from
+// their estimates where those are sure.
+Interval wholes_within(const Exact& low, const Exact& beyond) {
+  Uint128 lo = 0;
+  Uint128 hi = 0;
+  if (!whole_from_estimate(estimate_of(low), true, lo)) lo = least_whole_at_or_above(low);
+  if (!whole_from_estimate(estimate_of(beyond), false, hi)) hi = greatest_whole_below(beyond);
+  lo = std::max<Uint128>(1, lo);
+  hi = std::min(LARGEST_WHOLE, hi);
+  if (lo > hi) return NO_VALUES;
+  return {real_of_whole(lo), real_of_whole(hi), false};
 }
 
 // ---- The keys in an interval ------------------------------------------------------------------
 
-// Where a key's accumulated value lies against the span, or that its prefix rules it out.
-enum class Place { BELOW, INSIDE, ABOVE, RULED_OUT };
+// A key of 13 or 14 digits starts with the 12 digits of q, below 10^12 < 2^40, which accumulate
+// exactly; the 13th digit d makes the prefix p = 10 q + d accumulate to r(r(10 q) + d), r the
+// rounding to the grid (for p below 2^40 that is p itself), and the 14th digit e makes the key
+// accumulate to r(T + e), T = r(10 x that). T is at least 10^13 > 2^43, of a unit of 16 or more, so
+// r(T + e) is T, except that with a unit of 16 (T below 2^44) it is T + 16 from e = 8 on. So the
+// keys of one q are found from r(10 q) alone: the second digits whose prefix accumulates into a
+// range are a run, by the rounding's monotony, and the last digits follow from the range of T.
+constexpr std::uint64_t LEAST_Q = 100'000'000'000;
+constexpr std::uint64_t GREATEST_Q = 999'999'999'999;
+constexpr std::uint64_t UNIT_SIXTEEN_BELOW = std::uint64_t{1} << 44;
 
-// Where a key's accumulated value lies against the span, for keys near it. From 2^40 on, keys of
-// one prefix share ten times its value and differ only in the digit added to it, so that value is
-// kept for the next key of the same prefix, and a prefix whose ten-fold value lies too far from
-// the span rules out its keys from 2^40 on at once: adding a digit and rounding moves it by at most
-// 9 and half a unit. The keys of one prefix accumulate in their order (the sum of one value and a
-// growing digit grows, and a whole number below 2^40 is its own value), so once one lies below
-// the span all smaller keys of its prefix do, and once one lies above it all greater ones.
-//
-// A key's value is a whole number below 2^53 here, and so are ten times a prefix's value and the
-// digit's sum with it, all exact as doubles; real_add of two positive values gives the value
-// nearest to the exact sum, halfway cases away from zero, so the sum lands below the span exactly
-// when it lies below the midpoint between the span's lowest value and the one under it, and above
-// exactly when it reaches the midpoint between the highest and the one over it. The places are
-// found from the doubles without the addition.
-class KeyTest {
- public:
-  KeyTest(Interval span, std::uint64_t unit, Uint128 lo_bound, Uint128 hi_bound)
-      : span_(span), unit_(unit), lo_bound_(lo_bound), hi_bound_(hi_bound) {
-    constexpr double WHOLE_AND_EXACT = 0x1p52;
-    exact_ = span.hi != LARGEST && !span.lo.is_zero() && double_of(span.hi) < WHOLE_AND_EXACT;
-    if (!exact_) return;
-    lo_ = double_of(span.lo);
-    hi_ = double_of(span.hi);
-    const Real48 under = next_down(span.lo);
-    below_from_ = under.is_zero() ? lo_ / 2 : (lo_ + double_of(under)) / 2;
-    above_from_ = (hi_ + double_of(next_up(span.hi))) / 2;
-  }
-
-  Place operator()(std::uint64_t key) {
-    if (key < EXACT_LIMIT) {
-      if (!exact_) return place_of(exact_real(key));
-      const auto k = static_cast<double>(key);
-      return k < lo_ ? Place::BELOW : k > hi_ ? Place::ABOVE : Place::INSIDE;
-    }
-    const std::uint64_t prefix = key / 10;
-    if (!loaded_ || prefix != prefix_) load(prefix);
-    if (!near_) return Place::RULED_OUT;
-    const auto digit = static_cast<std::int32_t>(key % 10);
-    // The reader's step for the last digit, with ten times the prefix's value kept.
-    if (!exact_) return place_of(real_add(tens_, real_from_integer(digit)).value);
-    const double sum = tens_double_ + digit;
-    return sum < below_from_ ? Place::BELOW : sum >= above_from_ ? Place::ABOVE : Place::INSIDE;
-  }
-
- private:
-  Place place_of(Real48 a) const {
-    if (real_compare(a, span_.lo) < 0) return Place::BELOW;
-    return real_compare(a, span_.hi) <= 0 ? Place::INSIDE : Place::ABOVE;
-  }
-
-  void load(std::uint64_t prefix) {
-    loaded_ = true;
-    prefix_ = prefix;
-    tens_ = real_times_ten(accumulated_by_reader(prefix)).value;
-    tens_double_ = double_of(tens_);
-    const Uint128 t = floor_integer(tens_);
-    near_ = t <= hi_bound_ + unit_ && t + 9 + unit_ >= lo_bound_;
-  }
-
-  Interval span_;
-  std::uint64_t unit_;
-  Uint128 lo_bound_;
-  Uint128 hi_bound_;
-  bool loaded_ = false;
-  std::uint64_t prefix_ = 0;
-  Real48 tens_{};
-  bool near_ = false;
-  // The span and the midpoints around it as doubles, when they and the sums are exact.
-  bool exact_ = false;
-  double lo_ = 0;
-  double hi_ = 0;
-  double below_from_ = 0;
-  double above_from_ = 0;
-  double tens_double_ = 0;
+// The prefix digits d, 0 to 9, that take r(10 q) + d into a range of twice-values [low, beyond),
+// as a run from `first` to `last` (empty when first > last).
+struct Digits {
+  std::int64_t first;
+  std::int64_t last;
 };
+
+Digits digits_into(std::int64_t tens, std::int64_t low, std::int64_t beyond) {
+  // 2 (tens + d) >= low and 2 (tens + d) < beyond, halved with the ceiling.
+  return {std::max<std::int64_t>(0, (low - 2 * tens + 1) >> 1),
+          std::min<std::int64_t>(9, ((beyond - 2 * tens + 1) >> 1) - 1)};
+}
+
+// The accumulated values of 13-digit prefixes as twice-values: [low, beyond) for the rounding of
+// r(10 q) + d, from the values c to h; `empty` when none.
+struct PrefixRange {
+  std::int64_t low;
+  std::int64_t beyond;
+  bool empty;
+};
+
+PrefixRange prefix_range(std::uint64_t c, std::uint64_t h) {
+  c = std::max<std::uint64_t>(c, 1);
+  if (c > h) return {0, 0, true};
+  return {static_cast<std::int64_t>(twice_lowest(c)), static_cast<std::int64_t>(twice_beyond(h)),
+          false};
+}
+
+// The keys 10 p + e for p from first_p to last_p and e from first_e to last_e: the greatest at or
+// below the pivot and the least above it, offered to the result.
+void offer_keys(std::int64_t first_p, std::int64_t last_p, std::int64_t first_e,
+                std::int64_t last_e, std::uint64_t pivot, Keys& keys) {
+  if (first_p > last_p || first_e > last_e) return;
+  const auto ip = static_cast<std::int64_t>(pivot);
+  if (10 * first_p + first_e <= ip) {
+    const std::int64_t p = std::min(last_p, (ip - first_e) / 10);
+    const auto key = static_cast<std::uint64_t>(std::min(10 * p + last_e, ip));
+    if (!keys.has_below || key > keys.below) keys.below = key;
+    keys.has_below = true;
+  }
+  if (10 * last_p + last_e > ip) {
+    const std::int64_t least = ip + 1 - last_e;
+    const std::int64_t p = std::max(first_p, least <= 0 ? first_p : (least + 9) / 10);
+    const auto key = static_cast<std::uint64_t>(std::max(10 * p + first_e, ip + 1));
+    if (!keys.has_above || key < keys.above) keys.above = key;
+    keys.has_above = true;
+  }
+}
 
 }  // namespace
 
-Interval accumulated_for(Real48 target, double target_double, int scale) {
-  if (no_whole_number_reaches(target_double, scale)) return NO_VALUES;
-  const TargetSide side{target, target_double, scale};
-  const auto sides = [&side](Real48 a) {
-    const int o = side(a);
-    return Sides{o, o};
-  };
-  const double y = undone(target_double, scale);
-  constexpr double WHOLE_NUMBERS_ONLY = 0x1p39 * (1 + 0x1p-30);
-  constexpr double FAR_BELOW_LARGEST = 0x1p120;
-  if (y >= WHOLE_NUMBERS_ONLY && y <= FAR_BELOW_LARGEST) {
-    // Every value from 2^39 on is a whole number, so no start is ruled out, and the walk from
-    // the value nearest the estimate ends where it ends from the real scalings' start: the step
-    // is monotone, and both starts lie within 16 units of the answer (see WALK_LIMIT).
-    return preimage(sides, real_from_double(y).value);
-  }
-  if (y < WHOLE_NUMBERS_ONLY) {
-    // The whole numbers on either side of the estimate: if the step takes them below and above
-    // the target, by monotony no whole number reaches it. If it takes one of them to the target,
-    // the walk may start there: the start below lies within a few units of it (the two scalings
-    // by one power undo each other up to their roundings), so it is no case the start rules out,
-    // and the walk ends where it ends from there.
-    const auto below = static_cast<std::uint64_t>(y);
-    const Real48 low = exact_real(below);
-    const int low_side = side(low);
-    if (low_side == 0) return preimage_from(sides, low, {0, 0});
-    if (low_side < 0) {
-      const Real48 high = exact_real(below + 1);
-      const int high_side = side(high);
-      if (high_side > 0) return NO_VALUES;
-      if (high_side == 0) return preimage_from(sides, high, {0, 0});
+Keys keys_in(std::uint64_t lo, std::uint64_t hi, int digits, std::uint64_t pivot) {
+  Keys keys;
+  lo = std::max<std::uint64_t>(lo, 1);
+  if (lo > hi) return keys;
+  // The ranges of the prefix's accumulated value: for 13 digits the range itself; for 14, those
+  // whose T is a value within the range (the last digits 0 to 7 keep T) and those whose T, with 16
+  // more below 2^44, is (the last digits 8 and 9).
+  PrefixRange keeping{0, 0, true};
+  PrefixRange rounding_up{0, 0, true};
+  if (digits < KEY_DIGITS) {
+    keeping = prefix_range(lo, hi);
+  } else {
+    const std::uint64_t c = grid_ceil(lo);
+    const std::uint64_t h = grid_floor(hi);
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (before_ten(c, h, a, b)) keeping = prefix_range(a, b);
+    // T + 16 is at least 2^43 + 16; below that the range holds no such value.
+    constexpr std::uint64_t UP = 16;
+    const std::uint64_t c_up = c <= UNIT_SIXTEEN_BELOW ? grid_ceil(std::max(c, UP + 1) - UP) : c;
+    if (h >= UP) {
+      const std::uint64_t h_up = grid_floor(h < UNIT_SIXTEEN_BELOW ? h - UP : h);
+      if (before_ten(c_up, h_up, a, b)) rounding_up = prefix_range(a, b);
     }
   }
-  // Undoing the scaling with the opposite one lands within 16 units of the answer.
-  ScaledReal start{target, false};
-  int undo = -scale;
-  if (undo > MAX_POW10) {
-    start = real_scale_pow10(target, -DEEP_SCALE);
-    undo += DEEP_SCALE;
+  if (keeping.empty && rounding_up.empty) return keys;
+  // r(10 q) lies within 8 of 10 q (10 q is below 10^13 < 2^44, of a unit of at most 16), and
+  // r(10 q) + d within 9 of r(10 q): so q lies within these bounds, with a little to spare.
+  const std::int64_t low = std::min(keeping.empty ? rounding_up.low : keeping.low,
+                                    rounding_up.empty ? keeping.low : rounding_up.low);
+  const std::int64_t beyond = std::max(keeping.empty ? rounding_up.beyond : keeping.beyond,
+                                       rounding_up.empty ? keeping.beyond : rounding_up.beyond);
+  constexpr std::int64_t SPARE = 20;
+  const auto first_q = static_cast<std::int64_t>(
+      std::max<std::int64_t>(static_cast<std::int64_t>(LEAST_Q), (low / 2 - SPARE) / 10));
+  const auto last_q = static_cast<std::int64_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(GREATEST_Q), (beyond / 2 + SPARE) / 10));
+  const auto offer_q = [&](std::int64_t q) {
+    const auto tens = static_cast<std::int64_t>(grid_rounded(static_cast<std::uint64_t>(q) * 10));
+    if (!keeping.empty) {
+      const Digits d = digits_into(tens, keeping.low, keeping.beyond);
+      if (digits < KEY_DIGITS) {
+        offer_keys(q, q, d.first, d.last, pivot, keys);
+      } else {
+        offer_keys(10 * q + d.first, 10 * q + d.last, 0, 7, pivot, keys);
+      }
+    }
+    if (!rounding_up.empty) {
+      const Digits d = digits_into(tens, rounding_up.low, rounding_up.beyond);
+      offer_keys(10 * q + d.first, 10 * q + d.last, 8, 9, pivot, keys);
+    }
+  };
+  // The keys of one q form a block of consecutive keys, the blocks in the order of q: outward
+  // from the pivot's block, the first block with a key on a side holds the nearest on that side.
+  const auto pivot_q = static_cast<std::int64_t>(pivot / (digits < KEY_DIGITS ? 10 : 100));
+  for (std::int64_t q = std::min(last_q, pivot_q); q >= first_q && !keys.has_below; --q) offer_q(q);
+  for (std::int64_t q = std::max(first_q, pivot_q); q <= last_q && !keys.has_above; ++q) {
+    offer_q(q);
   }
-  if (!start.out_of_range) start = real_scale_pow10(start.value, undo);
-  if (!start.out_of_range && !near_whole_number(start.value)) return NO_VALUES;
-  return preimage(sides, start.out_of_range ? LARGEST : start.value);
+#ifndef NDEBUG
+  for (const bool below : {true, false}) {
+    if (below ? !keys.has_below : !keys.has_above) continue;
+    const detail::Magnitude a = detail::accumulated_key(below ? keys.below : keys.above);
+    const std::uint64_t whole = a.significand << (a.e - Real48::UNIT_EXPONENT);
+    assert(whole >= lo && whole <= hi && "a key found outside its range");
+  }
+#endif
+  return keys;
+}
+
+Interval accumulated_for(Real48 target, double target_double, int scale) {
+  if (no_whole_number_reaches(target_double, scale)) return NO_VALUES;
+  const Binary y = binary_of(target);
+  if (scale == 0) {
+    // Read unscaled: the target itself, when it is a whole number.
+    if (y.q < 0 &&
+        (y.q <= -Real48::SIGNIFICAND_BITS || (y.m & ((std::uint64_t{1} << -y.q) - 1)) != 0))
+      return NO_VALUES;
+    return {target, target, false};
+  }
+  const std::uint64_t low = quarters_below(y.m);
+  const std::uint64_t beyond = quarters_beyond(y.m);
+  if (scale > 0) {
+    // Multiplied by P: the operand lies within the bounds over P.
+    const Power power = reader_power(scale);
+    return wholes_within({low, 1, y.q - 2 - power.f, power.p},
+                         {beyond, 1, y.q - 2 - power.f, power.p});
+  }
+  if (scale >= DEEP_SCALE) {
+    // Divided by P: the operand lies within the bounds times P.
+    const Power power = reader_power(-scale);
+    return wholes_within({low, power.p, y.q - 2 + power.f, 1},
+                         {beyond, power.p, y.q - 2 + power.f, 1});
+  }
+  // Divided by 10^36 and then by the rest: first the values that the second division takes onto
+  // the target, then the whole numbers that the first takes onto those.
+  const Power rest = reader_power(DEEP_SCALE - scale);
+  const Grid c = grid_at_or_above(Uint128{low} * rest.p, y.q - 2 + rest.f);
+  const Grid h = grid_below(Uint128{beyond} * rest.p, y.q - 2 + rest.f);
+  if (c.e > h.e || (c.e == h.e && c.m > h.m)) return NO_VALUES;
+  const Power first = reader_power(-DEEP_SCALE);
+  return wholes_within({quarters_below(c.m), first.p, c.e - 2 + first.f, 1},
+                       {quarters_beyond(h.m), first.p, h.e - 2 + first.f, 1});
 }
 
 Interval before_tens(Interval after, int count) {
-  const ScaledReal start = real_scale_pow10(after.lo, -count);
-  return preimage(
-      [count, after](Real48 b) {
-        const ScaledReal r = times_ten_repeated(b, count);
-        return Sides{order(r, after.lo), order(r, after.hi)};
-      },
-      start.value);
+  // From 2^40 on every value is a whole number m x 2^q. An exact bound of ten times one,
+  // (quarters_below or quarters_beyond of m) x 2^(q-2), over ten is (that x 2 / 5) x 2^(q-4), of 40
+  // bits when that x 2 lies below 2^40 x 5, and otherwise (that / 5) x 2^(q-3). The values below
+  // 2^40 are left out: every key of 14 digits accumulates to 10^13 or more, and so do the values
+  // that its tail passes through.
+  constexpr Binary LEAST{Real48::LEADING_BIT, 1};
+  const auto below = [](Binary a, Binary b) { return a.q < b.q || (a.q == b.q && a.m < b.m); };
+  constexpr std::uint64_t FIVE_UNITS = 5 * EXACT_LIMIT;
+  Binary lo = binary_of(after.lo);
+  Binary hi = binary_of(after.hi);
+  for (int i = 0; i < count; ++i) {
+    if (below(lo, LEAST)) lo = LEAST;
+    if (below(hi, lo)) return NO_VALUES;
+    // The least value whose ten-fold rounds to lo or above.
+    const std::uint64_t x = quarters_below(lo.m);
+    if (2 * x < FIVE_UNITS) {
+      lo = {(2 * x + 4) / 5, lo.q - 4};
+      if (lo.m == EXACT_LIMIT) lo = {Real48::LEADING_BIT, lo.q + 1};
+    } else {
+      lo = {(x + 4) / 5, lo.q - 3};
+    }
+    // The greatest value whose ten-fold rounds to hi or below: the greatest below the bound.
+    const std::uint64_t y = quarters_beyond(hi.m);
+    hi = 2 * y <= FIVE_UNITS ? Binary{(2 * y + 4) / 5 - 1, hi.q - 4}
+                             : Binary{(y + 4) / 5 - 1, hi.q - 3};
+  }
+  if (below(lo, LEAST)) lo = LEAST;
+  if (below(hi, lo)) return NO_VALUES;
+  return {Real48::from_fields(false, lo.q + Real48::UNIT_EXPONENT, lo.m),
+          Real48::from_fields(false, hi.q + Real48::UNIT_EXPONENT, hi.m), false};
 }
 
 Uint128 floor_integer(Real48 a) {
@@ -254,8 +475,10 @@ Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
       keys.above = key;
     }
   };
-  if (real_compare(span.hi, exact_real(EXACT_LIMIT - 1)) <= 0) {
-    // Below 2^40 the accumulated value is the key itself.
+  // Below 2^40 the accumulated value is the key itself, and keys of up to 12 digits lie below
+  // 10^12 < 2^40.
+  constexpr int EXACT_KEY_DIGITS = 12;
+  if (digits <= EXACT_KEY_DIGITS || real_compare(span.hi, exact_real(EXACT_LIMIT - 1)) <= 0) {
     const Uint128 lo = std::max<Uint128>(ceil_integer(span.lo), first_key);
     const Uint128 hi = std::min<Uint128>(floor_integer(span.hi), last_key);
     if (lo > hi) return keys;
@@ -265,63 +488,12 @@ Keys keys_in(Interval span, int digits, std::uint64_t pivot) {
     if (hi_key > pivot) offer(std::max(lo_key, pivot + 1));
     return keys;
   }
-  // From 2^40 on the value lies within a reach of the key: of 13 digits, one rounded step from
-  // the exact prefix below 2^40 errs by at most a unit (half for ten times the prefix, half for
-  // the sum); of 14 digits, that error grows tenfold through one more multiplication by ten, by
-  // 1.25 units at most of the result (whose unit is 8 or 16 times as large), and the step adds one
-  // more unit: 2.25. The reach rounds these up to 1 and 3 units, and a unit more covers the floor
-  // and ceiling of the span's ends.
-  const std::uint64_t unit = unit_of(span.hi);
-  const std::uint64_t reach = (digits < KEY_DIGITS ? 1 : 3) * unit + 1;
-  const Uint128 lo_bound = floor_integer(span.lo);
-  const Uint128 hi_bound = ceil_integer(span.hi);
-  const std::uint64_t lo =
-      lo_bound > first_key + reach ? static_cast<std::uint64_t>(lo_bound) - reach : first_key;
-  const std::uint64_t hi =
-      hi_bound + reach < last_key ? static_cast<std::uint64_t>(hi_bound) + reach : last_key;
-  // The greatest key at or below the pivot and the least above it are sought outward from the
-  // pivot, which lies among the keys that read back when any do, so few keys are tried.
-  if (lo > hi) return keys;
-  KeyTest place{span, unit, lo_bound, hi_bound};
-  // Downward: past a key below the span, or a ruled-out one, the rest of its prefix is skipped
-  // (a ruled-out key only down to 2^40, below which keys are tested one by one).
-  for (std::uint64_t key = std::min(pivot, hi); pivot >= lo && key >= lo;) {
-    const std::uint64_t group = key - key % 10;
-    switch (place(key)) {
-      case Place::INSIDE:
-        offer(key);
-        key = 0;
-        break;
-      case Place::ABOVE:
-        --key;
-        break;
-      case Place::BELOW:
-        key = group - 1;
-        break;
-      case Place::RULED_OUT:
-        key = std::max(group, EXACT_LIMIT) - 1;
-        break;
-    }
-  }
-  // Upward: past a key above the span, or a ruled-out one (from 2^40 on, as are all after it),
-  // the rest of its prefix is skipped.
-  for (std::uint64_t key = std::max(pivot + 1, lo); key <= hi;) {
-    const std::uint64_t group = key - key % 10;
-    switch (place(key)) {
-      case Place::INSIDE:
-        offer(key);
-        key = hi + 1;
-        break;
-      case Place::BELOW:
-        ++key;
-        break;
-      case Place::ABOVE:
-      case Place::RULED_OUT:
-        key = group + 10;
-        break;
-    }
-  }
-  return keys;
+  // From 13 digits on the keys are found by their first twelve digits. No key of 14 digits
+  // accumulates to 2^47 or more.
+  constexpr Uint128 ABOVE_EVERY_KEY = Uint128{1} << 48;
+  return keys_in(static_cast<std::uint64_t>(std::min(ceil_integer(span.lo), ABOVE_EVERY_KEY)),
+                 static_cast<std::uint64_t>(std::min(floor_integer(span.hi), ABOVE_EVERY_KEY)),
+                 digits, pivot);
 }
 
 }  // namespace real48::to_chars_detail

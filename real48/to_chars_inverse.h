@@ -1,10 +1,11 @@
 #pragma once
 
-// Internal to the text conversions; not installed. The reader's steps run backwards: the values
-// that the final scaling takes onto a target, the values that the multiplications by ten after a
-// key take into an interval, and the keys whose accumulated value lies in one. Each step of the
-// reader is monotone (a larger operand never gives a smaller result), so what maps onto an
-// interval is an interval, found by walking from a start near it.
+// Internal to the text conversions; not installed. The reader's steps run backwards: the whole
+// numbers that the final scaling takes onto a target, the values that the multiplications by ten
+// after a key take into an interval, and the keys whose accumulated value lies in one. Each step
+// of the reader is monotone (a larger operand never gives a smaller result) and rounds to the
+// nearest value, so what maps onto an interval is an interval, whose ends follow from the bounds
+// of the exact results that round into it.
 
 #include <cstdint>
 
@@ -21,11 +22,13 @@ struct Interval {
 
 constexpr Interval NO_VALUES{Real48{}, Real48{}, true};
 
-// The whole numbers that the final scaling at this scale takes to the target, with the values
-// around them that the walk passes over. target_double is the target as a double.
+// The whole numbers that the final scaling at this scale takes to the target: what a key
+// accumulates into is one. target_double is the target as a double.
 Interval accumulated_for(Real48 target, double target_double, int scale);
 
-// The values that `count` multiplications by ten take into the interval.
+// The values from 2^40 on that `count` multiplications by ten take into the interval, as the
+// digits after a key of 14 digits give them: such a key accumulates to 10^13 or more, so the values
+// below never matter.
 Interval before_tens(Interval after, int count);
 
 // The keys of a digit count whose accumulated value lies in an interval: the greatest at or below
@@ -38,6 +41,10 @@ struct Keys {
 };
 
 Keys keys_in(Interval span, int digits, std::uint64_t pivot);
+
+// The same for keys of 13 or 14 digits and the whole numbers from lo to hi, exactly: the keys of
+// each first twelve digits are weighed at once, outward from the pivot's.
+Keys keys_in(std::uint64_t lo, std::uint64_t hi, int digits, std::uint64_t pivot);
 
 // The integer part of a value at or above 1, and its ceiling.
 Uint128 floor_integer(Real48 a);

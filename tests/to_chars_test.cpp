@@ -27,6 +27,8 @@
 #include "support/real48_reference.h"
 #include "support/test_seed.h"
 #include "to_chars_common.h"
+#include "to_chars_estimates.h"
+#include "to_chars_inverse.h"
 #include "to_chars_layout.h"
 
 namespace {
@@ -505,6 +507,175 @@ TEST(ToChars, UnreachableValuesGetTheNearestReachableOne) {
     EXPECT_LT(steps, 1000);
   }
   EXPECT_GT(checked, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reader's steps run backwards: every range that the search computes holds values that the
+// step takes where it should, from its lowest to its highest, and the neighbours outside it do
+// not land there; where it finds none, the values near the estimate do not land either.
+
+namespace search = real48::to_chars_detail;
+
+constexpr Real48 TWO_POW_40_VALUE =
+    Real48::from_fields(false, Real48::UNIT_EXPONENT + 1, TWO_POW_39);
+
+// The whole numbers next to a whole number: below 2^40 one apart, from there on neighbours.
+Real48 whole_below(Real48 a) {
+  if (real48::real_compare(a, TWO_POW_40_VALUE) > 0) return search::next_down(a);
+  return search::exact_real(static_cast<std::uint64_t>(search::floor_integer(a)) - 1);
+}
+
+Real48 whole_above(Real48 a) {
+  if (real48::real_compare(a, search::exact_real(TWO_POW_39)) >= 0) return search::next_up(a);
+  return search::exact_real(static_cast<std::uint64_t>(search::floor_integer(a)) + 1);
+}
+
+// The value nearest below a positive double of the values' range, and `count` of its neighbours
+// on either side.
+std::vector<Real48> values_around(double y, int count) {
+  int e = 0;
+  const double f = std::frexp(y, &e);
+  Real48 a =
+      Real48::from_fields(false, e - Real48::SIGNIFICAND_BITS + Real48::UNIT_EXPONENT,
+                          static_cast<std::uint64_t>(std::ldexp(f, Real48::SIGNIFICAND_BITS)));
+  for (int i = 0; i < count && a != search::SMALLEST; ++i) a = search::next_down(a);
+  std::vector<Real48> around;
+  for (int i = 0; i <= 2 * count && a != search::LARGEST; ++i, a = search::next_up(a)) {
+    around.push_back(a);
+  }
+  return around;
+}
+
+bool lands(Real48 a, int scale, Real48 target) {
+  const real48::ScaledReal r = real48::detail::scaled_as_read(a, scale);
+  return !r.out_of_range && identical(r.value, target);
+}
+
+// Where `count` multiplications by ten take a value against [lo, hi]: -1, 0 or 1, a failure above.
+int after_tens(Real48 a, int count, Real48 lo, Real48 hi) {
+  for (int i = 0; i < count; ++i) {
+    const real48::RealResult next = real48::real_times_ten(a);
+    if (next.overflow) return 1;
+    a = next.value;
+  }
+  return real48::real_compare(a, lo) < 0 ? -1 : real48::real_compare(a, hi) > 0 ? 1 : 0;
+}
+
+TEST(ToCharsInverse, ScalingRangesHoldTheWholeNumbersThatLand) {
+  Failures failures;
+  for (const int e : {1, 2, 3, 40, 100, 128, 129, 130, 168, 169, 200, 250, 253, 254, 255}) {
+    for (const std::uint64_t m : structured_significands()) {
+      const Real48 target = make(false, e, m);
+      for (int s = real48::detail::MIN_SCALE; s <= real48::detail::MAX_POW10; ++s) {
+        const search::Interval r = search::accumulated_for(target, search::double_of(target), s);
+        const auto where = [&] { return hex(target) + " at scale " + std::to_string(s); };
+        if (!r.empty) {
+          failures.check(lands(r.lo, s, target) && lands(r.hi, s, target),
+                         [&] { return where() + ": an end of the range does not land"; });
+          const bool below_lands =
+              r.lo != real48::real_from_integer(1) && lands(whole_below(r.lo), s, target);
+          const bool above_lands = r.hi != search::LARGEST && lands(whole_above(r.hi), s, target);
+          failures.check(!below_lands && !above_lands,
+                         [&] { return where() + ": a whole number beside the range lands"; });
+          continue;
+        }
+        const double y = search::double_of(target) / std::pow(10.0, s);
+        if (!(y >= 1 && y < 0x1p126)) continue;
+        for (const Real48 a : values_around(y < 0x1p40 ? std::floor(y) : y, 12)) {
+          if (real48::real_compare(a, real48::real_from_integer(1)) < 0) continue;
+          const Real48 whole =
+              real48::real_compare(a, TWO_POW_40_VALUE) < 0
+                  ? search::exact_real(static_cast<std::uint64_t>(search::floor_integer(a)))
+                  : a;
+          failures.check(!lands(whole, s, target),
+                         [&] { return where() + ": no range, but " + hex(whole) + " lands"; });
+        }
+      }
+    }
+  }
+}
+
+TEST(ToCharsInverse, TensRangesHoldTheValuesThatReachTheInterval) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  Failures failures;
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = rng();
+    // From 2^44, whose values have preimages from 2^40 on, to the largest value.
+    const int e = Real48::UNIT_EXPONENT + 5 + static_cast<int>((bits >> 40) % 83);
+    const Real48 lo = make(false, e, bits);
+    Real48 hi = lo;
+    for (int w = static_cast<int>(bits >> 56 & 7); w > 0 && hi != search::LARGEST; --w) {
+      hi = search::next_up(hi);
+    }
+    const int count = 1 + static_cast<int>(bits >> 60 & 3);
+    const search::Interval r = search::before_tens({lo, hi, false}, count);
+    const auto where = [&] { return hex(lo) + ".." + hex(hi) + " after " + std::to_string(count); };
+    if (!r.empty) {
+      failures.check(after_tens(r.lo, count, lo, hi) == 0 && after_tens(r.hi, count, lo, hi) == 0,
+                     [&] { return where() + ": an end of the range misses"; });
+      const bool below_reaches =
+          r.lo != TWO_POW_40_VALUE && after_tens(search::next_down(r.lo), count, lo, hi) == 0;
+      const bool above_reaches = after_tens(search::next_up(r.hi), count, lo, hi) == 0;
+      failures.check(!below_reaches && !above_reaches,
+                     [&] { return where() + ": a value beside the range reaches"; });
+      continue;
+    }
+    // Values below 2^40 are not asked for: no key of 14 digits accumulates to one.
+    for (const Real48 a : values_around(search::double_of(lo) / std::pow(10.0, count), 12)) {
+      if (real48::real_compare(a, TWO_POW_40_VALUE) < 0) continue;
+      failures.check(after_tens(a, count, lo, hi) != 0,
+                     [&] { return where() + ": no range, but " + hex(a) + " reaches"; });
+    }
+  }
+}
+
+// Against every key within a thousand of one whose accumulated value the span lies around: no key
+// further away accumulates within 2.3 units of it, a unit being at most 128 there.
+TEST(ToCharsInverse, KeysOfThirteenAndFourteenDigitsAreTheNearestInTheSpan) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  Failures failures;
+  constexpr std::uint64_t WINDOW = 1000;
+  for (int i = 0; i < 2000 / SLOWDOWN; ++i) {
+    const int digits = 13 + static_cast<int>(rng() % 2);
+    const auto first = static_cast<std::uint64_t>(search::decimal_power(digits - 1));
+    const auto last = static_cast<std::uint64_t>(search::decimal_power(digits)) - 1;
+    const std::uint64_t middle = first + WINDOW + rng() % (last - first - 2 * WINDOW);
+    // A span of a few values around the middle key's, or beside it.
+    Real48 lo = real48::detail::accumulated_key_value(middle);
+    const int shift = static_cast<int>(rng() % 7) - 3;
+    for (int k = 0; k < shift; ++k) lo = search::next_up(lo);
+    for (int k = 0; k > shift; --k) lo = search::next_down(lo);
+    Real48 hi = lo;
+    for (int w = static_cast<int>(rng() % 4); w > 0; --w) hi = search::next_up(hi);
+    const std::uint64_t pivot = middle - 40 + rng() % 81;
+    const search::Keys keys = search::keys_in({lo, hi, false}, digits, pivot);
+    search::Keys expected;
+    for (std::uint64_t key = middle - WINDOW; key <= middle + WINDOW; ++key) {
+      const Real48 a = real48::detail::accumulated_key_value(key);
+      if (real48::real_compare(a, lo) < 0 || real48::real_compare(a, hi) > 0) continue;
+      if (key <= pivot) {
+        expected.has_below = true;
+        expected.below = key;
+      } else if (!expected.has_above) {
+        expected.has_above = true;
+        expected.above = key;
+      }
+    }
+    failures.check(keys.has_below == expected.has_below && keys.has_above == expected.has_above &&
+                       (!keys.has_below || keys.below == expected.below) &&
+                       (!keys.has_above || keys.above == expected.above),
+                   [&] {
+                     return std::to_string(digits) + " digits in " + hex(lo) + ".." + hex(hi) +
+                            " around the pivot " + std::to_string(pivot) + ": found " +
+                            std::to_string(keys.below) + " and " + std::to_string(keys.above) +
+                            ", the keys are " + std::to_string(expected.below) + " and " +
+                            std::to_string(expected.above);
+                   });
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
