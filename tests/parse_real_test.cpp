@@ -586,9 +586,10 @@ TEST(ParseReal, NeverLooksPastTheEndOfItsSpan) {
 // Numerals whose digits and point take at most 19 bytes after the sign, or whose exponent letter
 // stands within the 20 bytes after it, sum their digits with no test, and from a sum of 2^40 on
 // (13 digits or more) round from the sum; others take the way that tests each digit from the
-// twelfth on against 2^40 and rounds. Around both lengths: every sign, the largest and the
-// smallest digits, the point at every place, exponents of several lengths and a stray byte after
-// the numeral, all as the plain sequence reads them.
+// twelfth on against 2^40 and rounds. Around both lengths, and from a single digit on through
+// the lengths where eight digits are taken at once: every sign, the largest and the smallest
+// digits, the point at every place, exponents of several lengths and a stray byte after the
+// numeral, all as the plain sequence reads them, each numeral ending where its page does.
 TEST(ParseReal, NumeralsWhereOneWayHandsOverToAnotherMatchThePlainSequence) {
   std::mt19937_64 rng(test_seed());
   const auto random_digits = [&rng](std::size_t count) {
@@ -597,7 +598,7 @@ TEST(ParseReal, NumeralsWhereOneWayHandsOverToAnotherMatchThePlainSequence) {
     return digits;
   };
   for (const std::string sign : {"", "-", "+", " "}) {
-    for (std::size_t count = 10; count <= 22; ++count) {
+    for (std::size_t count = 1; count <= 22; ++count) {
       for (const std::string& digits :
            {std::string(count, '9'), std::string(count - 1, '0') + "1", random_digits(count)}) {
         for (std::size_t point = 0; point <= count + 1; ++point) {
