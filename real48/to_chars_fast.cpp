@@ -813,11 +813,17 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   // length are weighed as the complete search weighs them, from the highest scale down, a later one
   // taking the place of the best when it is nearer (nearer's rule: or as near and smaller, or
   // exact).
+  // The best so far is kept in scalars and written out once: a numeral built in memory and read
+  // back whole at once waits for its parts' stores to land.
   bool found = false;
+  std::uint64_t best_digits = 0;
+  int best_n = 0;
+  int best_scale = 0;
+  int best_length = 0;
   for (std::size_t i = order.skipped[static_cast<std::size_t>(fewest)]; i < FAST_SHAPES; ++i) {
     const Place place = order.places[i];
     const int n = place.n;
-    if (found && place.length > result.length - sign_length) break;
+    if (found && place.length > best_length) break;
     if (n < fewest) continue;
     // A numeral of more digits could be as short, or the token could not hold this one.
     if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) return false;
@@ -829,11 +835,16 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
                                         : nearest_of_tail_shape(x, n, s, digits);
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::NONE) continue;
-    const Numeral candidate{digits, n, s, sign_length + place.length};
-    if (!found || nearer(candidate, result, x)) result = candidate;
+    if (!found || nearer({digits, n, s, 0}, {best_digits, best_n, best_scale, 0}, x)) [[likely]] {
+      best_digits = digits;
+      best_n = n;
+      best_scale = s;
+      best_length = place.length;
+    }
     found = true;
     if (!place.shares_length) break;
   }
+  if (found) result = {best_digits, best_n, best_scale, sign_length + best_length};
   return found;
 }
 
