@@ -372,7 +372,10 @@ std::uint64_t grid_up(std::uint64_t v) {
 }
 std::uint64_t grid_down(std::uint64_t v) {
   const std::uint64_t unit = grid_unit(v);
-  return v - (unit > 1 && std::has_single_bit(v) ? unit / 2 : unit);
+  // A power of two by its lowest bit alone: std::has_single_bit calls a library routine where the
+  // target has no population count.
+  const bool power_of_two = (v & (v - 1)) == 0;
+  return v - (unit > 1 && power_of_two ? unit / 2 : unit);
 }
 
 // The values on the grid whose multiplication by ten, rounded, lies within the range: an interval,
