@@ -372,7 +372,10 @@ std::uint64_t grid_up(std::uint64_t v) {
 }
 std::uint64_t grid_down(std::uint64_t v) {
   const std::uint64_t unit = grid_unit(v);
-  return v - (unit > 1 && std::has_single_bit(v) ? unit / 2 : unit);
+  // A power of two by its lowest bit alone: std::has_single_bit calls a library routine where the
+  // target has no population count.
+  const bool power_of_two = (v & (v - 1)) == 0;
+  return v - (unit > 1 && power_of_two ? unit / 2 : unit);
 }
 
 // The values on the grid whose multiplication by ten, rounded, lies within the range: an interval,
@@ -514,7 +517,8 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
 // the keys within that reach of the range are tried in the order of their distance from the
 // value, of two equally far the smaller first, and the first in range is the one; when none is,
 // the shape has no numeral.
-Shape nearest_of_shape(Binary x, int n, int s, std::uint64_t& digits) {
+[[gnu::always_inline]] inline Shape nearest_of_shape(Binary x, int n, int s,
+                                                     std::uint64_t& digits) {
   Range range{};
   if (!accumulated_range(x, s, range)) return Shape::UNSURE;
   const std::uint64_t lo = range.lo;
@@ -693,6 +697,12 @@ struct ShapeOrder {
   // By the sign's length: the first place, and all after it, whose numerals a numeral of more
   // digits could match in length, or that the token could not hold.
   std::array<std::size_t, 2> unsure_from;
+  // Where the values of 12 and 13 digits, most of all, are settled without the general loop: the
+  // places of 11, 12 and 13 digits come first after the estimate's 11 (those of fewer digits
+  // between them are skipped anyway), none shares its length, and by the sign's length whether
+  // all three come before unsure_from.
+  std::array<std::size_t, 3> straight_places;
+  std::array<bool, 2> straight;
 };
 
 constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_ORDERS = [] {
@@ -733,6 +743,16 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
         if (other.n != shape.n && other.length == shape.length) shape.shares_length = true;
       }
     }
+    std::size_t at = order.skipped[static_cast<std::size_t>(FILTERED_DIGITS)];
+    bool in_order = true;
+    for (std::size_t j = 0; j < order.straight_places.size(); ++j) {
+      while (shapes[at].n < FILTERED_DIGITS) ++at;
+      in_order = in_order && shapes[at].n == FILTERED_DIGITS + static_cast<int>(j) &&
+                 !shapes[at].shares_length;
+      order.straight_places[j] = at++;
+    }
+    for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length)
+      order.straight[sign_length] = in_order && at <= order.unsure_from[sign_length];
   }
   return orders;
 }();
@@ -809,15 +829,45 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
       }
     }
   }
+  std::size_t first_place = order.skipped[static_cast<std::size_t>(fewest)];
+  // Steps 3 to 5 for most values, whose numeral has 12 or 13 digits (85% of random bit patterns):
+  // where the order of their exponent is the plain one, the loop below would exclude 11 digits by
+  // the estimate and try 12 and then 13 digits, the first numeral found being the shortest; the
+  // same steps unrolled, with the digit counts known, leave the processor fewer branches to guess.
+  // The loop takes over after 13 digits, and wherever the estimate leaves 11 digits open.
+  if (fewest == FILTERED_DIGITS && order.straight[static_cast<std::size_t>(sign_length)] &&
+      no_key_below_2_40(v, k - FILTERED_DIGITS + 1)) {
+    std::uint64_t digits = 0;
+    Shape shape = nearest_of_shape(x, FILTERED_DIGITS + 1, k - FILTERED_DIGITS, digits);
+    int n = FILTERED_DIGITS + 1;
+    if (shape == Shape::NONE) {
+      n = FILTERED_DIGITS + 2;
+      shape = nearest_of_shape(x, n, k - n + 1, digits);
+    }
+    if (shape == Shape::UNSURE) return false;
+    if (shape == Shape::FOUND) {
+      const Place place =
+          order.places[order.straight_places[static_cast<std::size_t>(n - FILTERED_DIGITS)]];
+      result = {digits, n, k - n + 1, sign_length + place.length};
+      return true;
+    }
+    first_place = order.straight_places.back() + 1;
+  }
   // Steps 3 to 5. The shapes by length; the first with a numeral holds the shortest. Shapes of one
   // length are weighed as the complete search weighs them, from the highest scale down, a later one
   // taking the place of the best when it is nearer (nearer's rule: or as near and smaller, or
   // exact).
+  // The best so far is kept in scalars and written out once: a numeral built in memory and read
+  // back whole at once waits for its parts' stores to land.
   bool found = false;
-  for (std::size_t i = order.skipped[static_cast<std::size_t>(fewest)]; i < FAST_SHAPES; ++i) {
+  std::uint64_t best_digits = 0;
+  int best_n = 0;
+  int best_scale = 0;
+  int best_length = 0;
+  for (std::size_t i = first_place; i < FAST_SHAPES; ++i) {
     const Place place = order.places[i];
     const int n = place.n;
-    if (found && place.length > result.length - sign_length) break;
+    if (found && place.length > best_length) break;
     if (n < fewest) continue;
     // A numeral of more digits could be as short, or the token could not hold this one.
     if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) return false;
@@ -829,11 +879,16 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
                                         : nearest_of_tail_shape(x, n, s, digits);
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::NONE) continue;
-    const Numeral candidate{digits, n, s, sign_length + place.length};
-    if (!found || nearer(candidate, result, x)) result = candidate;
+    if (!found || nearer({digits, n, s, 0}, {best_digits, best_n, best_scale, 0}, x)) [[likely]] {
+      best_digits = digits;
+      best_n = n;
+      best_scale = s;
+      best_length = place.length;
+    }
     found = true;
     if (!place.shares_length) break;
   }
+  if (found) result = {best_digits, best_n, best_scale, sign_length + best_length};
   return found;
 }
 
