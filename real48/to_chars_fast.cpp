@@ -32,6 +32,7 @@
 
 #include "to_chars_estimates.h"
 #include "to_chars_exact.h"
+#include "to_chars_grid.h"
 #include "to_chars_layout.h"
 
 namespace real48::to_chars_detail {
@@ -192,15 +193,6 @@ constexpr std::uint64_t WIDE = std::uint64_t{15} << 60;
   return times_power(between, -DEEP_SCALE, range);
 }
 
-// The nearest whole number of 40 significant bits to v, halfway cases up: the rounding of
-// real_times_ten and real_add on whole numbers below 2^63.
-[[gnu::always_inline]] inline std::uint64_t rounded_to_significand(std::uint64_t v) {
-  // Below 2^40 nothing is dropped, and half of a unit of 1 is 0: no branch.
-  const int excess = std::max(0, static_cast<int>(std::bit_width(v)) - Real48::SIGNIFICAND_BITS);
-  const std::uint64_t half = std::uint64_t{1} << excess >> 1;
-  return (v + half) >> excess << excess;
-}
-
 // One digit's step of the accumulation from 2^40 on, in integers: ten times the value rounded,
 // then the digit added and rounded. The values stay below 10^14 < 2^47, so a unit is at most 2^7:
 // the guard byte of the addition holds the digit whole, ten times a value is exact before its
@@ -208,7 +200,7 @@ constexpr std::uint64_t WIDE = std::uint64_t{15} << 60;
 // of two drops only a zero bit: each step is a plain rounding of the exact integer. Below 2^40 the
 // roundings change nothing, as the exact steps there need.
 [[gnu::always_inline]] inline std::uint64_t appended(std::uint64_t value, std::uint64_t digit) {
-  return rounded_to_significand(rounded_to_significand(value * 10) + digit);
+  return grid_rounded(grid_rounded(value * 10) + digit);
 }
 
 // A key of at most 14 digits as the reader accumulates it: a key of up to 12 digits is below
@@ -363,15 +355,11 @@ class Position {
 
 // The neighbours of a positive whole number on the grid of 40 significant bits, which holds every
 // whole number below 2^40; below a power of two from 2^40 on the grid is twice as fine.
-std::uint64_t grid_unit(std::uint64_t v) {
-  return std::uint64_t{1} << std::max(
-             0, static_cast<int>(std::bit_width(v)) - Real48::SIGNIFICAND_BITS);
-}
 std::uint64_t grid_up(std::uint64_t v) {
-  return v + grid_unit(v);
+  return v + unit_at(v);
 }
 std::uint64_t grid_down(std::uint64_t v) {
-  const std::uint64_t unit = grid_unit(v);
+  const std::uint64_t unit = unit_at(v);
   // A power of two by its lowest bit alone: std::has_single_bit calls a library routine where the
   // target has no population count.
   const bool power_of_two = (v & (v - 1)) == 0;
@@ -381,14 +369,14 @@ std::uint64_t grid_down(std::uint64_t v) {
 // The values on the grid whose multiplication by ten, rounded, lies within the range: an interval,
 // since the step is monotone, found from v = range / 10 on the grid, which lies within a unit of
 // its ends; false when it is empty. Each loop steps a unit or two. Ten times a value below 2^61
-// rounds as rounded_to_significand does (see appended).
+// rounds as grid_rounded does (see appended).
 bool before_ten(Range& range) {
-  const auto times_ten = [](std::uint64_t v) { return rounded_to_significand(v * 10); };
+  const auto times_ten = [](std::uint64_t v) { return grid_rounded(v * 10); };
   assert(range.lo >= 10);
-  std::uint64_t low = rounded_to_significand(range.lo / 10);
+  std::uint64_t low = grid_rounded(range.lo / 10);
   while (times_ten(low) >= range.lo) low = grid_down(low);
   while (times_ten(low) < range.lo) low = grid_up(low);
-  std::uint64_t high = rounded_to_significand(range.hi / 10);
+  std::uint64_t high = grid_rounded(range.hi / 10);
   while (times_ten(high) <= range.hi) high = grid_up(high);
   while (times_ten(high) > range.hi) high = grid_down(high);
   range = {low, high};
@@ -419,8 +407,8 @@ KeySpan keys_near(std::uint64_t lo, std::uint64_t hi) {
   assert(lo > 10 * LEAST_TENS_UNIT);
   Range tens{lo - LEAST_TENS_UNIT, hi};
   if (!before_ten(tens)) return {1, 0};
-  const std::uint64_t prefix_reach = grid_unit(tens.hi) + 1;
-  const std::uint64_t unit = grid_unit(hi);
+  const std::uint64_t prefix_reach = unit_at(tens.hi) + 1;
+  const std::uint64_t unit = unit_at(hi);
   const std::uint64_t reach = 3 * unit + 1;
   return {std::max({FIRST_KEY, lo > reach ? lo - reach : 0, (tens.lo - prefix_reach) * 10}),
           std::min({LAST_KEY, hi + reach, (tens.hi + prefix_reach) * 10 + 9})};
@@ -434,7 +422,7 @@ KeySpan keys_near(std::uint64_t lo, std::uint64_t hi) {
 // ten-fold value for a digit below half a unit, and to one unit more from there (only for a unit
 // of 16, from the digit 8 on).
 KeySpan keys_of_prefix(std::uint64_t prefix, std::uint64_t lo, std::uint64_t hi) {
-  const std::uint64_t tens = rounded_to_significand(accumulated_whole(prefix) * 10);
+  const std::uint64_t tens = grid_rounded(accumulated_whole(prefix) * 10);
   const std::uint64_t tens_unit = std::uint64_t{1}
                                   << (std::bit_width(tens) - Real48::SIGNIFICAND_BITS);
   const std::uint64_t rounds_up_from = tens_unit / 2 < 10 ? tens_unit / 2 : 10;
@@ -541,7 +529,7 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
   }
   if (n == KEY_DIGITS) return nearest_of_fourteen(Position(x, s), lo, hi, digits);
   // A unit of the range's top, and one more for the whole numbers at its ends.
-  const std::uint64_t reach = grid_unit(hi) + 1;
+  const std::uint64_t reach = unit_at(hi) + 1;
   const std::uint64_t from = lo > first + reach ? lo - reach : first;
   const std::uint64_t to = hi + reach < last ? hi + reach : last;
   if (from > to) return Shape::NONE;
@@ -594,7 +582,7 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
 // The fast path also takes numerals of up to five digits after the key: each is one rounded
 // multiplication by ten of the value accumulated so far, which lies from 10^13 > 2^43 up to below
 // 10^18 (1 + 2^-35) < 2^60, where ten times it stays below 2^64 and rounds as
-// rounded_to_significand does (see appended), and the accumulated values stay below WIDE, as
+// grid_rounded does (see appended), and the accumulated values stay below WIDE, as
 // accumulated_range needs. The numerals of more digits, 0.4% of random values, are left to the
 // complete search.
 constexpr int MOST_TAIL = 5;
