@@ -48,15 +48,17 @@ std::uint64_t pair_word(std::uint32_t pair) {
   return two;
 }
 
-// The eight digits of a number below 10^8, as characters in one word. Its four pairs come from
-// divisions that wait at most for one other, and then a table: the first characters are ready
-// sooner than through the longer chain of lane-wise multiplications that needs no table.
+// The eight digits of a number below 10^8, as characters in one word. Each of its four pairs
+// comes from divisions by constants, which are multiplications, that wait for no other, and then
+// a table: every character is ready after one multiplication, one more for the remainder, and a
+// load, sooner than through a chain of divisions or lane-wise multiplications.
 std::uint64_t eight_digits(std::uint32_t x) {
   assert(x < 100'000'000);
-  const std::uint32_t high = x / 10'000;
-  const std::uint32_t low = x % 10'000;
-  return pair_word(high / 100) | pair_word(high % 100) << 16 | pair_word(low / 100) << 32 |
-         pair_word(low % 100) << 48;
+  const std::uint32_t millions = x / 1'000'000;
+  const std::uint32_t ten_thousands = x / 10'000;
+  const std::uint32_t hundreds = x / 100;
+  return pair_word(millions) | pair_word(ten_thousands - 100 * millions) << 16 |
+         pair_word(hundreds - 100 * ten_thousands) << 32 | pair_word(x - 100 * hundreds) << 48;
 }
 
 constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
@@ -119,27 +121,18 @@ char* place_block(char* at, DigitWords words, int n, int f) {
 }
 
 // The exponent's text, "e" and a sign and digits, padded to a word's store; none for 0.
-struct ExponentText {
-  std::array<char, 4> chars;
-  int length;
-};
-
-constexpr std::array<ExponentText, 2 * MAX_EXPLICIT_EXPONENT + 1> EXPONENT_TEXTS = [] {
-  std::array<ExponentText, 2 * MAX_EXPLICIT_EXPONENT + 1> texts{};
-  for (int e = -MAX_EXPLICIT_EXPONENT; e <= MAX_EXPLICIT_EXPONENT; ++e) {
-    ExponentText& text = texts[static_cast<std::size_t>(e + MAX_EXPLICIT_EXPONENT)];
-    text.length = exponent_length(e);
-    if (e == 0) continue;
-    const int magnitude = e < 0 ? -e : e;
-    int i = 0;
-    text.chars[static_cast<std::size_t>(i++)] = 'e';
-    if (e < 0) text.chars[static_cast<std::size_t>(i++)] = '-';
-    if (magnitude >= 10)
-      text.chars[static_cast<std::size_t>(i++)] = static_cast<char>('0' + magnitude / 10);
-    text.chars[static_cast<std::size_t>(i)] = static_cast<char>('0' + magnitude % 10);
-  }
-  return texts;
-}();
+using ExponentChars = std::array<char, 4>;
+constexpr ExponentChars exponent_chars(int e) {
+  ExponentChars chars{};
+  if (e == 0) return chars;
+  const int magnitude = e < 0 ? -e : e;
+  std::size_t i = 0;
+  chars[i++] = 'e';
+  if (e < 0) chars[i++] = '-';
+  if (magnitude >= 10) chars[i++] = static_cast<char>('0' + magnitude / 10);
+  chars[i] = static_cast<char>('0' + magnitude % 10);
+  return chars;
+}
 
 // The block stores of a numeral of up to BLOCK_DIGITS digits, its exponent's included, end within
 // the room in every shape the reader takes: so they need no test at run time, and a leading
@@ -164,39 +157,48 @@ constexpr bool blocks_fit() {
 }
 static_assert(blocks_fit());
 
-// The fraction digits of the shortest layout of every shape the reader takes, so that writing
-// a numeral looks its layout up rather than weighing the candidates again.
+// The shortest layout of every shape of up to BLOCK_DIGITS digits that the reader takes, with
+// the length of its text (without the sign) and its exponent's characters: one load gives
+// writing all it needs to know, and the length is ready long before the digits.
+struct Shape {
+  std::int8_t fraction_digits;
+  std::uint8_t length;
+  ExponentChars exponent;
+};
+
+constexpr Shape shape_of(int n, int s) {
+  const Layout layout = layout_of(n, s);
+  if (layout.length == NO_LAYOUT) return {};
+  const int f = layout.fraction_digits;
+  // The text adds a "0" before a leading point.
+  const int length = layout.length + (f >= n ? 1 : 0);
+  return {static_cast<std::int8_t>(f), static_cast<std::uint8_t>(length), exponent_chars(s + f)};
+}
+
 constexpr int SCALES = MAX_SCALE - MIN_SCALE + 1;
-using LayoutRow = std::array<std::int8_t, SCALES>;
-constexpr std::array<LayoutRow, MAX_DIGITS + 1> FRACTION_DIGITS = [] {
-  std::array<LayoutRow, MAX_DIGITS + 1> table{};
-  for (int n = 1; n <= MAX_DIGITS; ++n) {
+using ShapeRow = std::array<Shape, SCALES>;
+constexpr std::array<ShapeRow, BLOCK_DIGITS + 1> SHAPES = [] {
+  std::array<ShapeRow, BLOCK_DIGITS + 1> table{};
+  for (int n = 1; n <= BLOCK_DIGITS; ++n) {
     for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
-      const Layout layout = layout_of(n, s);
-      table[static_cast<std::size_t>(n)][static_cast<std::size_t>(s - MIN_SCALE)] =
-          static_cast<std::int8_t>(layout.length == NO_LAYOUT ? 0 : layout.fraction_digits);
+      table[static_cast<std::size_t>(n)][static_cast<std::size_t>(s - MIN_SCALE)] = shape_of(n, s);
     }
   }
   return table;
 }();
 static_assert(MAX_FRACTION_DIGITS <= INT8_MAX);
 
-int fraction_digits_of(int n, int s) {
-  assert(n >= 1 && n <= MAX_DIGITS && s >= MIN_SCALE && s <= MAX_SCALE);
+const Shape& shape(int n, int s) {
+  assert(n >= 1 && n <= BLOCK_DIGITS && s >= MIN_SCALE && s <= MAX_SCALE);
   assert(layout_of(n, s).length != NO_LAYOUT);
-  return FRACTION_DIGITS[static_cast<std::size_t>(n)][static_cast<std::size_t>(s - MIN_SCALE)];
-}
-
-const ExponentText& exponent_text(int e) {
-  assert(e >= -MAX_EXPLICIT_EXPONENT && e <= MAX_EXPLICIT_EXPONENT);
-  return EXPONENT_TEXTS[static_cast<std::size_t>(e + MAX_EXPLICIT_EXPONENT)];
+  return SHAPES[static_cast<std::size_t>(n)][static_cast<std::size_t>(s - MIN_SCALE)];
 }
 
 // Longer numerals: only the complete search finds them, so they are written the plain way, out
 // of the way of the short ones' registers.
 [[gnu::noinline]] std::size_t write_long_numeral(const Numeral& numeral, char* at, char* out) {
   const int n = numeral.n;
-  const int f = fraction_digits_of(n, numeral.scale);
+  const int f = layout_of(n, numeral.scale).fraction_digits;
   char text[MAX_DIGITS + 1];
   if (f == 0) {
     at = write_digits(at, numeral.digits, n);
@@ -211,8 +213,8 @@ const ExponentText& exponent_text(int e) {
     at = std::fill_n(at, f - n, '0');
     at = write_digits(at, numeral.digits, n);
   }
-  const ExponentText& exponent = exponent_text(numeral.scale + f);
-  at = std::copy_n(exponent.chars.data(), exponent.length, at);
+  const int e = numeral.scale + f;
+  at = std::copy_n(exponent_chars(e).data(), exponent_length(e), at);
   return static_cast<std::size_t>(at - out);
 }
 
@@ -250,11 +252,11 @@ std::size_t write_numeral(const Numeral& numeral, bool negative, char* out) {
   const int n = numeral.n;
   if (n > BLOCK_DIGITS) [[unlikely]]
     return write_long_numeral(numeral, at, out);
-  const int f = fraction_digits_of(n, numeral.scale);
+  const Shape& layout = shape(n, numeral.scale);
+  const int f = layout.fraction_digits;
   at = place_block(at, digit_words(static_cast<std::uint64_t>(numeral.digits), n), n, f);
-  const ExponentText& exponent = exponent_text(numeral.scale + f);
-  std::memcpy(at, exponent.chars.data(), exponent.chars.size());
-  return static_cast<std::size_t>(at + exponent.length - out);
+  std::memcpy(at, layout.exponent.data(), layout.exponent.size());
+  return (negative ? 1 : 0) + std::size_t{layout.length};
 }
 
 }  // namespace real48::to_chars_detail
