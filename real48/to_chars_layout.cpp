@@ -194,8 +194,8 @@ const Shape& shape(int n, int s) {
   return SHAPES[static_cast<std::size_t>(n)][static_cast<std::size_t>(s - MIN_SCALE)];
 }
 
-// Longer numerals: only the complete search finds them, so they are written the plain way, out
-// of the way of the short ones' registers.
+// Longer numerals: only the complete search finds them, so they are written the plain way, their
+// layout weighed again rather than kept in a table, out of the way of the short ones' registers.
 [[gnu::noinline]] std::size_t write_long_numeral(const Numeral& numeral, char* at, char* out) {
   const int n = numeral.n;
   const int f = layout_of(n, numeral.scale).fraction_digits;
