@@ -369,17 +369,26 @@ Shape nearest_of_keys(const Position& position, int tail, std::uint64_t c, std::
   const auto tail_power = static_cast<std::uint64_t>(decimal_power(tail));
   const std::uint64_t key = nearest.digits / tail_power;
   if (key < FIRST_KEY || key > LAST_KEY) return Shape::UNSURE;
+  // Half the time the nearest numeral's own key lies in range, which its value shows at less than
+  // the cost of the blocks.
+  const std::uint64_t a = accumulated_whole(key);
+  if (a >= c && a <= h) {
+    digits = nearest.digits;
+    return Shape::FOUND;
+  }
   const KeysAround keys = keys_around(c, h, key);
   if (keys.unsure) return Shape::UNSURE;
-  if (!keys.has_below && !keys.has_above) return Shape::NONE;
+  const bool has_below = keys.below != 0;
+  const bool has_above = keys.above != NO_KEY;
+  if (!has_below && !has_above) return Shape::NONE;
   // Chosen without branches, each choice being as random as the value.
   const std::uint64_t below = keys.below * tail_power + (tail_power - 1);
   const std::uint64_t above = keys.above * tail_power;
   const std::uint64_t to_below = nearest.digits - below;
   const std::uint64_t to_above = above - nearest.digits;
-  const bool take_below = keys.has_below & (!keys.has_above | (to_below < to_above) |
-                                            ((to_below == to_above) & (nearest.side >= 0)));
-  const bool in_range = keys.has_below & (keys.below == key);
+  const bool take_below = has_below & (!has_above | (to_below < to_above) |
+                                       ((to_below == to_above) & (nearest.side >= 0)));
+  const bool in_range = keys.below == key;
   digits = in_range ? nearest.digits : take_below ? below : above;
   return Shape::FOUND;
 }

@@ -132,37 +132,34 @@ constexpr std::uint64_t LAST_KEY = 99'999'999'999'999;
 constexpr std::uint64_t LAST_DIGITS_KEEP_FROM = std::uint64_t{1} << 44;
 constexpr std::uint64_t ROUNDING_UP = 16;
 
-// The keys in a range nearest to a pivot: the greatest at or below it and the least above it.
-// `unsure` where the range of a reaches across 2^43, where neither way above holds: a range that
-// the fast path leaves to the complete search.
+// The keys in a range nearest to a pivot: the greatest at or below it, 0 where there is none, and
+// the least above it, NO_KEY where there is none (neither is a key of 14 digits, so that the
+// nearest of several blocks is a maximum and a minimum). `unsure` where the range of a reaches
+// across 2^43, where neither way above holds: a range that the fast path leaves to the complete
+// search.
+constexpr std::uint64_t NO_KEY = ~std::uint64_t{0};
+
 struct KeysAround {
-  bool has_below = false;
   std::uint64_t below = 0;
-  bool has_above = false;
-  std::uint64_t above = 0;
+  std::uint64_t above = NO_KEY;
   bool unsure = false;
 };
 
 // The keys BASE x p + e of 14 digits for p from first to last and e from e0 to e1 (below BASE),
 // offered to the nearest below and above the pivot (a key of 14 digits): on each side the block's
-// key nearest to the pivot, from the p nearest to it.
+// key nearest to the pivot, from the p nearest to it. Whether the pivot lies below, within or
+// above the block is as random as the value, so the keys are chosen without branches.
 template <std::uint64_t BASE>
 inline void offer_keys(std::uint64_t first, std::uint64_t last, std::uint64_t e0, std::uint64_t e1,
                        std::uint64_t pivot, KeysAround& keys) {
   first = std::max(first, FIRST_KEY / BASE);
   last = std::min(last, LAST_KEY / BASE);
   if (first > last) return;
-  // Selected without branches: whether the pivot lies below, within or above the block is as
-  // random as the value.
-  const bool below = BASE * first + e0 <= pivot;
-  const std::uint64_t below_key = std::min(BASE * std::min(last, (pivot - e0) / BASE) + e1, pivot);
-  keys.below = below && (!keys.has_below || below_key > keys.below) ? below_key : keys.below;
-  keys.has_below = keys.has_below || below;
-  const bool above = BASE * last + e1 > pivot;
-  const std::uint64_t above_key =
+  const std::uint64_t below = std::min(BASE * std::min(last, (pivot - e0) / BASE) + e1, pivot);
+  keys.below = std::max(keys.below, BASE * first + e0 <= pivot ? below : 0);
+  const std::uint64_t above =
       std::max(BASE * std::max(first, (pivot + BASE - e1) / BASE) + e0, pivot + 1);
-  keys.above = above && (!keys.has_above || above_key < keys.above) ? above_key : keys.above;
-  keys.has_above = keys.has_above || above;
+  keys.above = std::min(keys.above, BASE * last + e1 > pivot ? above : NO_KEY);
 }
 
 // The keys whose T lies in the values [c, h], with the last digits d0 to d1.

@@ -634,14 +634,15 @@ TEST(ToCharsInverse, TensRangesHoldTheValuesThatReachTheInterval) {
 
 // The keys from first to last that lie in range, by trying each: the greatest at or below the pivot
 // and the least above it.
-template <class Keys, class InRange>
-Keys keys_by_trial(std::uint64_t first, std::uint64_t last, std::uint64_t pivot, InRange in_range) {
+template <class InRange>
+search::Keys keys_by_trial(std::uint64_t first, std::uint64_t last, std::uint64_t pivot,
+                           InRange in_range) {
   std::vector<std::uint64_t> in;
   for (std::uint64_t key = first; key <= last; ++key) {
     if (in_range(key)) in.push_back(key);
   }
   const auto above = std::upper_bound(in.begin(), in.end(), pivot);
-  Keys keys;
+  search::Keys keys;
   keys.has_below = above != in.begin();
   keys.below = keys.has_below ? *(above - 1) : 0;
   keys.has_above = above != in.end();
@@ -671,8 +672,8 @@ TEST(ToCharsInverse, KeysOfThirteenAndFourteenDigitsAreTheNearestInTheSpan) {
     for (int w = static_cast<int>(rng() % 4); w > 0; --w) hi = search::next_up(hi);
     const std::uint64_t pivot = middle - 40 + rng() % 81;
     const search::Keys keys = search::keys_in({lo, hi, false}, digits, pivot);
-    const auto expected = keys_by_trial<search::Keys>(
-        middle - WINDOW, middle + WINDOW, pivot, [&](std::uint64_t key) {
+    const auto expected =
+        keys_by_trial(middle - WINDOW, middle + WINDOW, pivot, [&](std::uint64_t key) {
           const Real48 a = real48::detail::accumulated_key_value(key);
           return real48::real_compare(a, lo) >= 0 && real48::real_compare(a, hi) <= 0;
         });
@@ -734,14 +735,13 @@ TEST(ToCharsGrid, KeysAroundAreTheNearestInTheRange) {
                      [&] { return where() + ": unsure"; });
       continue;
     }
-    const auto expected = keys_by_trial<grid::KeysAround>(
-        middle - WINDOW, middle + WINDOW, pivot, [&](std::uint64_t key) {
+    const auto expected =
+        keys_by_trial(middle - WINDOW, middle + WINDOW, pivot, [&](std::uint64_t key) {
           const std::uint64_t value = accumulated(key);
           return value >= c && value <= h;
         });
-    failures.check(keys.has_below == expected.has_below && keys.has_above == expected.has_above &&
-                       (!keys.has_below || keys.below == expected.below) &&
-                       (!keys.has_above || keys.above == expected.above),
+    failures.check(keys.below == (expected.has_below ? expected.below : 0) &&
+                       keys.above == (expected.has_above ? expected.above : grid::NO_KEY),
                    [&] {
                      return where() + ": found " + std::to_string(keys.below) + " and " +
                             std::to_string(keys.above) + ", the keys are " +
