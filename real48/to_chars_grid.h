@@ -162,7 +162,8 @@ inline void offer_keys(std::uint64_t first, std::uint64_t last, std::uint64_t e0
   keys.above = std::min(keys.above, BASE * last + e1 > pivot ? above : NO_KEY);
 }
 
-// The keys whose T lies in the values [c, h], with the last digits d0 to d1.
+// The keys whose T lies in the values [c, h] (both values from 10^13 - 16 on), with the last digits
+// d0 to d1, offered to the nearest around the pivot.
 inline void offer_keys_of_tens(std::uint64_t c, std::uint64_t h, std::uint64_t d0, std::uint64_t d1,
                                std::uint64_t pivot, KeysAround& keys) {
   constexpr std::uint64_t FIRST_PREFIX_VALUE = FIRST_KEY / 100 * 10;  // 10^12, below 2^40
@@ -176,8 +177,9 @@ inline void offer_keys_of_tens(std::uint64_t c, std::uint64_t h, std::uint64_t d
     if (before_digit(a_lo, a_hi, first, last)) offer_keys<10>(first, last, d0, d1, pivot, keys);
     return;
   }
-  // Here a, which grows by 16 from c = 8 on, stays from 2^43 on only when its least value, less
-  // those 16, does.
+  // From 2^43 on, the blocks of q need every t that can reach the range of a, from its least
+  // value less 16 on, to have the unit of 16 that rounds up from c = 8 on; a range across 2^43
+  // is left unsure. Only a T from 2^46 on comes here, whose last digits all keep it.
   if (a_lo < DIGIT_ROUNDS_UP_FROM + ROUNDING_UP) {
     keys.unsure = true;
     return;
@@ -191,8 +193,10 @@ inline void offer_keys_of_tens(std::uint64_t c, std::uint64_t h, std::uint64_t d
   }
 }
 
-// The keys of 14 digits whose accumulated value lies in the values [c, h] (c at least 1) nearest
-// to the pivot, a key of 14 digits.
+// The keys of 14 digits whose accumulated value lies in the values [c, h] (values of the grid, c at
+// least 1) nearest to the pivot, a key of 14 digits. Closed forms and a few blocks of keys, so the
+// cost does not grow with the range: for a range of any width (as longer tails give) the answer
+// is exact or `unsure`.
 inline KeysAround keys_around(std::uint64_t c, std::uint64_t h, std::uint64_t pivot) {
   assert(pivot >= FIRST_KEY && pivot <= LAST_KEY);
   // Every key accumulates into [10^13, 10^14], both values (of units 16 and 128).
