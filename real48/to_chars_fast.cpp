@@ -381,15 +381,15 @@ Shape nearest_of_keys(const Position& position, int tail, std::uint64_t c, std::
   const bool has_below = keys.below != 0;
   const bool has_above = keys.above != NO_KEY;
   if (!has_below && !has_above) return Shape::NONE;
-  // Chosen without branches, each choice being as random as the value.
+  // The key itself is not in range here. Chosen without branches, each choice being as random as
+  // the value.
   const std::uint64_t below = keys.below * tail_power + (tail_power - 1);
   const std::uint64_t above = keys.above * tail_power;
   const std::uint64_t to_below = nearest.digits - below;
   const std::uint64_t to_above = above - nearest.digits;
   const bool take_below = has_below & (!has_above | (to_below < to_above) |
                                        ((to_below == to_above) & (nearest.side >= 0)));
-  const bool in_range = keys.below == key;
-  digits = in_range ? nearest.digits : take_below ? below : above;
+  digits = take_below ? below : above;
   return Shape::FOUND;
 }
 
