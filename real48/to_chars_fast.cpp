@@ -11,8 +11,10 @@
 //           exact product or division per end.
 //   Step 4. The key of n digits nearest to the value whose accumulated value lies in that range
 //           (nearest_of_shape): below 2^40 a key is its own value; 13-digit keys are tried outward
-//           from the nearest, 14-digit keys by their 13-digit prefixes; where the value lies among
-//           the numerals of the scale comes from one exact product or division (Position).
+//           from the nearest; the 14-digit keys in range are blocks of consecutive digits, which
+//           the range taken back through the reader's steps gives at once, and the nearest of them
+//           below and above the nearest numeral decide (nearest_of_keys); where the value lies
+//           among the numerals of the scale comes from one exact product or division (Position).
 //           Behind a key of 14 digits a tail of t digits multiplies by ten t times: the range is
 //           taken back through those steps on the grid first (nearest_of_tail_shape).
 //   Step 5. The first shape with a numeral holds the shortest; a later shape of the same length
@@ -353,144 +355,52 @@ class Position {
   bool whole_ = false;
 };
 
-// The neighbours of a positive whole number on the grid of 40 significant bits, which holds every
-// whole number below 2^40; below a power of two from 2^40 on the grid is twice as fine.
-std::uint64_t grid_up(std::uint64_t v) {
-  return v + unit_at(v);
-}
-std::uint64_t grid_down(std::uint64_t v) {
-  const std::uint64_t unit = unit_at(v);
-  // A power of two by its lowest bit alone: std::has_single_bit calls a library routine where the
-  // target has no population count.
-  const bool power_of_two = (v & (v - 1)) == 0;
-  return v - (unit > 1 && power_of_two ? unit / 2 : unit);
-}
-
-// The values on the grid whose multiplication by ten, rounded, lies within the range: an interval,
-// since the step is monotone, found from v = range / 10 on the grid, which lies within a unit of
-// its ends; false when it is empty. Each loop steps a unit or two. Ten times a value below 2^61
-// rounds as grid_rounded does (see appended).
-bool before_ten(Range& range) {
-  const auto times_ten = [](std::uint64_t v) { return grid_rounded(v * 10); };
-  assert(range.lo >= 10);
-  std::uint64_t low = grid_rounded(range.lo / 10);
-  while (times_ten(low) >= range.lo) low = grid_down(low);
-  while (times_ten(low) < range.lo) low = grid_up(low);
-  std::uint64_t high = grid_rounded(range.hi / 10);
-  while (times_ten(high) <= range.hi) high = grid_up(high);
-  while (times_ten(high) > range.hi) high = grid_down(high);
-  range = {low, high};
-  return low <= high;
-}
-
-// The 14-digit keys that can accumulate into [lo, hi], in whole prefixes. A key's value lies within
-// 2.25 units of itself (the prefix's unit of error grows tenfold, to 1.25 units of the key, and
-// the step adds one), so only the keys within 3 units of the range count. And the keys of a prefix
-// accumulate to ten times its value, rounded, or one unit more, only for a unit of 16 (see
-// keys_of_prefix); so only the prefixes whose value lies among those that a multiplication by ten
-// takes into [lo - 16, hi] count, and a 13-digit prefix's value lies within a unit of itself (see
-// nearest_of_shape). Where no value is taken there, no key reaches the range at all.
-constexpr std::uint64_t FIRST_KEY = 10'000'000'000'000;
-constexpr std::uint64_t LAST_KEY = 99'999'999'999'999;
-// The most prefixes a search tries before it leaves the shape to the complete search: the second
-// bound leaves at most about 3 units of a 13-digit prefix's value, 48 prefixes, and the first
-// (keys within 3 units of a range, up to 2^7 each, of up to 2^8) about 90.
-constexpr std::uint64_t MOST_PREFIXES = 128;
-
-struct KeySpan {
-  std::uint64_t from;
-  std::uint64_t to;
-};
-
-KeySpan keys_near(std::uint64_t lo, std::uint64_t hi) {
-  constexpr std::uint64_t LEAST_TENS_UNIT = 16;
-  assert(lo > 10 * LEAST_TENS_UNIT);
-  Range tens{lo - LEAST_TENS_UNIT, hi};
-  if (!before_ten(tens)) return {1, 0};
-  const std::uint64_t prefix_reach = unit_at(tens.hi) + 1;
-  const std::uint64_t unit = unit_at(hi);
-  const std::uint64_t reach = 3 * unit + 1;
-  return {std::max({FIRST_KEY, lo > reach ? lo - reach : 0, (tens.lo - prefix_reach) * 10}),
-          std::min({LAST_KEY, hi + reach, (tens.hi + prefix_reach) * 10 + 9})};
+// Step 4 for a key of 14 digits and a tail of 0 to MOST_TAIL digits, the keys that lie in range
+// being those that accumulate into the values [c, h]: the nearest numeral of 14 + tail digits
+// among those whose key lies in range, the tail digits being free. That is the nearest numeral M
+// when its key lies in range; otherwise the nearer of the greatest key in range below M's,
+// followed by nines, and the least above it, followed by zeros, which keys_around finds at once.
+// Those two are whole numbers below and above M, and the value lies above M - 1/2 (of two equally
+// near, M is the smaller) and at most at M + 1/2: so the one fewer steps from M is the nearer, or
+// as near and the smaller, and at equal steps the value's side of M decides.
+Shape nearest_of_keys(const Position& position, int tail, std::uint64_t c, std::uint64_t h,
+                      std::uint64_t& digits) {
+  const Position::Nearest nearest = position.nearest();
+  const auto tail_power = static_cast<std::uint64_t>(decimal_power(tail));
+  const std::uint64_t key = nearest.digits / tail_power;
+  if (key < FIRST_KEY || key > LAST_KEY) return Shape::UNSURE;
+  // Half the time the nearest numeral's own key lies in range, which its value shows at less than
+  // the cost of the blocks.
+  const std::uint64_t a = accumulated_whole(key);
+  if (a >= c && a <= h) {
+    digits = nearest.digits;
+    return Shape::FOUND;
+  }
+  const KeysAround keys = keys_around(c, h, key);
+  if (keys.unsure) return Shape::UNSURE;
+  const bool has_below = keys.below != 0;
+  const bool has_above = keys.above != NO_KEY;
+  if (!has_below && !has_above) return Shape::NONE;
+  // The key itself is not in range here. Chosen without branches, each choice being as random as
+  // the value.
+  const std::uint64_t below = keys.below * tail_power + (tail_power - 1);
+  const std::uint64_t above = keys.above * tail_power;
+  const std::uint64_t to_below = nearest.digits - below;
+  const std::uint64_t to_above = above - nearest.digits;
+  const bool take_below = has_below & (!has_above | (to_below < to_above) |
+                                       ((to_below == to_above) & (nearest.side >= 0)));
+  digits = take_below ? below : above;
+  return Shape::FOUND;
 }
 
-// The keys of one 13-digit prefix whose accumulated value lies within [lo, hi]: they share ten
-// times the prefix's accumulated value, rounded, and differ only in the digit added to it, so
-// their values grow with the digit and those in range are a run of digits, from low to high (none
-// when low > high). Ten times a 13-digit prefix's value is at least 10^13 > 2^43, so its unit is
-// 16 or more and a digit added to it stays below the next power of two: the sum rounds to the
-// ten-fold value for a digit below half a unit, and to one unit more from there (only for a unit
-// of 16, from the digit 8 on).
-KeySpan keys_of_prefix(std::uint64_t prefix, std::uint64_t lo, std::uint64_t hi) {
-  const std::uint64_t tens = grid_rounded(accumulated_whole(prefix) * 10);
-  const std::uint64_t tens_unit = std::uint64_t{1}
-                                  << (std::bit_width(tens) - Real48::SIGNIFICAND_BITS);
-  const std::uint64_t rounds_up_from = tens_unit / 2 < 10 ? tens_unit / 2 : 10;
-  const bool low_in = tens >= lo && tens <= hi;
-  const bool high_in = rounds_up_from < 10 && tens + tens_unit >= lo && tens + tens_unit <= hi;
-  if (!low_in && !high_in) return {1, 0};
-  return {prefix * 10 + (low_in ? 0 : rounds_up_from),
-          prefix * 10 + (high_in ? 9 : rounds_up_from - 1)};
-}
-
-// The nearest key of 14 digits whose accumulated value lies within [lo, hi]: the keys of the
-// prefixes are tried outward from the nearest key's, each prefix giving its key nearest to the
-// value at once, until none further out can hold a key as near.
+// The nearest key of 14 digits whose accumulated value lies within [lo, hi]; none where the range
+// holds no value at all.
 Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint64_t hi,
                           std::uint64_t& digits) {
-  const KeySpan near_keys = keys_near(lo, hi);
-  const std::uint64_t from = near_keys.from;
-  const std::uint64_t to = near_keys.to;
-  if (from > to) return Shape::NONE;
-  const std::uint64_t nearest = position.nearest().digits;
-  if (nearest < FIRST_KEY || nearest > LAST_KEY) return Shape::UNSURE;
-  const auto best_of_prefix = [&](std::uint64_t prefix, std::uint64_t& key) {
-    const KeySpan run = keys_of_prefix(prefix, lo, hi);
-    if (run.from > run.to) return false;
-    key = nearest < run.from ? run.from : nearest > run.to ? run.to : nearest;
-    assert(accumulated_whole(key) >= lo && accumulated_whole(key) <= hi);
-    return true;
-  };
-  const std::uint64_t middle = nearest / 10;
-  bool found = false;
-  std::uint64_t best = 0;
-  std::uint64_t tried = 0;
-  // The keys of the prefix j below the nearest key's lie at least nearest % 10 + 1 + 10 (j - 1)
-  // from it, those of the prefix j above at least 10 - nearest % 10 + 10 (j - 1); a key two
-  // further than the best found is farther from the value whatever its fraction, and so are all
-  // the keys further out on that side. The distance of the best found never grows: a nearer key
-  // lies less than one further from the nearest key.
-  const std::uint64_t below_gap = nearest % 10 + 1;
-  const std::uint64_t above_gap = 10 - nearest % 10;
-  for (std::uint64_t j = 0;; ++j) {
-    const std::uint64_t best_distance =
-        found ? (best > nearest ? best - nearest : nearest - best) : 0;
-    const auto near = [&](std::uint64_t gap) {
-      return !found || gap + 10 * (j - 1) < best_distance + 2;
-    };
-    // At j = 0 the nearest key's own prefix, then one on each side.
-    const bool below_open =
-        middle >= j && (middle - j) * 10 + 9 >= from && (j == 0 || near(below_gap));
-    const bool above_open = j > 0 && (middle + j) * 10 <= to && near(above_gap);
-    if (j > 0 && !below_open && !above_open) break;
-    for (const bool below : {true, false}) {
-      if (j == 0 && !below) continue;
-      if (below ? !below_open : !above_open) continue;
-      const std::uint64_t prefix = below ? middle - j : middle + j;
-      if (++tried > MOST_PREFIXES) return Shape::UNSURE;
-      std::uint64_t key = 0;
-      if (!best_of_prefix(prefix, key)) continue;
-      // Of two keys, the nearer lies on the value's side of their midpoint; of two equally near,
-      // the smaller.
-      if (!found ||
-          (key != best && (position.side_of_half(Uint128{key} + best) >= 0) == (key < best)))
-        best = key;
-      found = true;
-    }
-  }
-  if (!found) return Shape::NONE;
-  digits = best;
-  return Shape::FOUND;
+  const std::uint64_t c = grid_ceil(lo);
+  const std::uint64_t h = grid_floor(hi);
+  if (c > h) return Shape::NONE;
+  return nearest_of_keys(position, 0, c, h, digits);
 }
 
 // Step 4. The numeral of n digits at scale s that reads back to the value and lies nearest to it,
@@ -589,65 +499,22 @@ constexpr int MOST_TAIL = 5;
 constexpr int FAST_SHAPES = KEY_DIGITS + MOST_TAIL;
 
 // The nearest numeral of n = 14 + t digits that reads back: its key's accumulated value must lie
-// within the range that the t multiplications by ten take into the scaling's range, and the t
-// digits after the key are free. So it is the nearest numeral of n digits where its key is in
-// range; otherwise the nearer of the greatest key in range below it, followed by nines, and the
-// least above, followed by zeros, which lie on both sides of the value.
+// within the values that the t multiplications by ten take into the scaling's range, and the t
+// digits after the key are free (nearest_of_keys).
 Shape nearest_of_tail_shape(Binary x, int n, int s, std::uint64_t& digits) {
   Range range{};
   if (!accumulated_range(x, s, range)) return Shape::UNSURE;
-  const int tail = n - KEY_DIGITS;
-  for (int i = 0; i < tail; ++i) {
-    if (range.lo > range.hi || !before_ten(range)) return Shape::NONE;
+  if (range.lo > range.hi) return Shape::NONE;
+  std::uint64_t c = grid_ceil(range.lo);
+  std::uint64_t h = grid_floor(range.hi);
+  for (int i = KEY_DIGITS; i < n; ++i) {
+    std::uint64_t before_c = 0;
+    std::uint64_t before_h = 0;
+    if (!before_ten(c, h, before_c, before_h)) return Shape::NONE;
+    c = before_c;
+    h = before_h;
   }
-  const Position position(x, s);
-  const std::uint64_t nearest = position.nearest().digits;
-  const auto tail_power = static_cast<std::uint64_t>(decimal_power(tail));
-  const std::uint64_t nearest_key = nearest / tail_power;
-  const std::uint64_t a = accumulated_whole(nearest_key);
-  if (a >= range.lo && a <= range.hi) {
-    digits = nearest;
-    return Shape::FOUND;
-  }
-  const KeySpan near_keys = keys_near(range.lo, range.hi);
-  if (near_keys.from > near_keys.to) return Shape::NONE;
-  // The greatest key in range below the nearest key and the least above it: the first prefix
-  // outward on each side whose run holds one.
-  const std::uint64_t middle = nearest_key / 10;
-  bool has_below = false;
-  std::uint64_t below = 0;
-  std::uint64_t tried = 0;
-  for (std::uint64_t prefix = middle; prefix * 10 + 9 >= near_keys.from; --prefix) {
-    if (++tried > MOST_PREFIXES) return Shape::UNSURE;
-    const KeySpan run = keys_of_prefix(prefix, range.lo, range.hi);
-    const std::uint64_t last = run.to < nearest_key ? run.to : nearest_key - 1;
-    if (run.from <= last) {
-      has_below = true;
-      below = last;
-      break;
-    }
-  }
-  bool has_above = false;
-  std::uint64_t above = 0;
-  for (std::uint64_t prefix = middle; prefix * 10 <= near_keys.to; ++prefix) {
-    if (++tried > MOST_PREFIXES) return Shape::UNSURE;
-    const KeySpan run = keys_of_prefix(prefix, range.lo, range.hi);
-    const std::uint64_t first = run.from > nearest_key ? run.from : nearest_key + 1;
-    if (first <= run.to) {
-      has_above = true;
-      above = first;
-      break;
-    }
-  }
-  if (!has_below && !has_above) return Shape::NONE;
-  const std::uint64_t below_numeral = below * tail_power + (tail_power - 1);
-  const std::uint64_t above_numeral = above * tail_power;
-  // Of the two, the nearer; of two equally near the smaller, below.
-  const bool take_below =
-      has_below &&
-      (!has_above || position.side_of_half(Uint128{below_numeral} + above_numeral) >= 0);
-  digits = take_below ? below_numeral : above_numeral;
-  return Shape::FOUND;
+  return nearest_of_keys(Position(x, s), n - KEY_DIGITS, c, h, digits);
 }
 
 // For each decimal exponent k of a value, the digit counts 1 to 19 in the order of their numerals'

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 #include "to_chars_common.h"
@@ -45,8 +46,8 @@ inline Whole grid_floor(Whole n) {
 
 template <class Whole>
 inline Whole grid_ceil(Whole n) {
-  const Whole below = grid_floor(n);
-  return below == n ? n : below + unit_at(n);
+  const Whole unit = unit_at(n);
+  return (n + unit - 1) & ~(unit - 1);
 }
 
 // The value nearest to n, halfway cases up: the rounding of the reader's steps on whole numbers.
@@ -72,13 +73,152 @@ inline Whole twice_beyond(Whole h) {
 // The whole numbers b that one rounded multiplication by ten takes into [c, h], both values (or
 // below 2^40) with c at least 1: 20 b within [twice_lowest(c), twice_beyond(h)). False when the
 // range is empty. Values below 2^40 with fraction bits are not whole numbers and not among them.
+// The bounds are taken halved, so that no value below the type's top overflows: with u the unit
+// below c, 20 b >= 2 c - u holds from ceil((c - u / 2) / 10) on (for u = 1 that is ceil(c / 10),
+// 2 c - 1 lying within the same twenty), and with v the unit of h, 20 b < 2 h + v up to
+// floor((h + (v - 1) / 2) / 10) (for v = 1, floor(h / 10)).
 template <class Whole>
 inline bool before_ten(Whole c, Whole h, Whole& lo, Whole& hi) {
   if (c > h) return false;
-  constexpr Whole TWENTY = 20;
-  lo = grid_ceil((twice_lowest(c) + TWENTY - 1) / TWENTY);
-  hi = grid_floor((twice_beyond(h) + TWENTY - 1) / TWENTY - 1);
+  constexpr Whole TEN = 10;
+  lo = grid_ceil((c - unit_at(c - 1) / 2 + TEN - 1) / TEN);
+  hi = grid_floor((h + (unit_at(h) - 1) / 2) / TEN);
   return lo <= hi;
+}
+
+// Where one rounded step of the reader stops growing with its operand: from 2^43 on a digit added
+// to a value, of a unit of 16 there, rounds it up by a unit from the digit 8 on (the guard byte's
+// half, halfway cases up), so the last digit 9 of one prefix can accumulate above the first digit
+// 0 of the next.
+constexpr std::uint64_t DIGIT_ROUNDS_UP_FROM = std::uint64_t{1} << 43;
+
+// The numbers p = 10 q + d, q a whole number and d a digit, that r(r(10 q) + d) takes into the
+// values [c, h] (10 <= c, h below DIGIT_ROUNDS_UP_FROM), as the reader takes the exact first
+// twelve digits of a key on to its thirteenth: from lo to hi; false when none. They are an
+// interval because the step grows with p there: with d within one q, and from one q's last digit
+// to the next q's first since, for t = r(10 q) and u the unit of 10 q, at most 8 below 2^43,
+// 10 q + 10 is at least t - u / 2 + 10, which rounds as t + 9 does (u of 2 to 8; a unit of 1
+// rounds nothing). The sums t + d that round into [c, h] lie from `least` to `most`, so q has
+// t from least - 9 to most, and the first and last such q take the digits from there.
+template <class Whole>
+inline bool before_digit(Whole c, Whole h, Whole& lo, Whole& hi) {
+  assert(c >= 10 && h < DIGIT_ROUNDS_UP_FROM);
+  if (c > h) return false;
+  const Whole least = (twice_lowest(c) + 1) / 2;
+  const Whole most = (twice_beyond(h) - 1) / 2;
+  Whole first_q = 0;
+  Whole last_q = 0;
+  if (!before_ten(grid_ceil(least - 9), grid_floor(most), first_q, last_q)) return false;
+  const Whole first_tens = grid_rounded(10 * first_q);
+  lo = 10 * first_q + std::max(least, first_tens) - first_tens;
+  hi = 10 * last_q + std::min<Whole>(9, most - grid_rounded(10 * last_q));
+  return lo <= hi;
+}
+
+// ---- The keys of 14 digits that accumulate into a range ---------------------------------------
+
+// A key of 14 digits, 100 q + 10 c + d, accumulates through t = r(10 q) (q below 10^12 < 2^40 is
+// exact), its prefix's value a = r(t + c), T = r(10 a) and r(T + d). T is at least 10^13 > 2^43,
+// of a unit of 16 or more, so r(T + d) is T but for a unit of 16 (T below 2^44), where the digits 8
+// and 9 round it to T + 16. So the keys in a range of values are those whose T lies in it, with
+// the last digits 0 to 7 below 2^44 and all from there, and those whose T + 16 does, with the
+// last digits 8 and 9, T below 2^44: each set is a range of T, taken back through the steps before
+// it. Those steps grow with the prefix (before_digit) while a lies below 2^43; from there, where
+// T lies from 2^46 on and every last digit keeps it, a = r(t + c) rounds up by 16 from c = 8 on in
+// the same way, and the keys are those of the q whose t lies in the range of a, with the last two
+// digits 00 to 79, and those whose t + 16 does, with 80 to 99.
+constexpr std::uint64_t FIRST_KEY = 10'000'000'000'000;  // 10^13
+constexpr std::uint64_t LAST_KEY = 99'999'999'999'999;
+constexpr std::uint64_t LAST_DIGITS_KEEP_FROM = std::uint64_t{1} << 44;
+constexpr std::uint64_t ROUNDING_UP = 16;
+
+// The keys in a range nearest to a pivot: the greatest at or below it, 0 where there is none, and
+// the least above it, NO_KEY where there is none (neither is a key of 14 digits, so that the
+// nearest of several blocks is a maximum and a minimum). `unsure` where the range of a reaches
+// across 2^43, where neither way above holds: a range that the fast path leaves to the complete
+// search.
+constexpr std::uint64_t NO_KEY = ~std::uint64_t{0};
+
+struct KeysAround {
+  std::uint64_t below = 0;
+  std::uint64_t above = NO_KEY;
+  bool unsure = false;
+};
+
+// The keys BASE x p + e of 14 digits for p from first to last and e from e0 to e1 (below BASE),
+// offered to the nearest below and above the pivot (a key of 14 digits): on each side the block's
+// key nearest to the pivot, from the p nearest to it. Whether the pivot lies below, within or
+// above the block is as random as the value, so the keys are chosen without branches.
+template <std::uint64_t BASE>
+inline void offer_keys(std::uint64_t first, std::uint64_t last, std::uint64_t e0, std::uint64_t e1,
+                       std::uint64_t pivot, KeysAround& keys) {
+  first = std::max(first, FIRST_KEY / BASE);
+  last = std::min(last, LAST_KEY / BASE);
+  if (first > last) return;
+  const std::uint64_t below = std::min(BASE * std::min(last, (pivot - e0) / BASE) + e1, pivot);
+  keys.below = std::max(keys.below, BASE * first + e0 <= pivot ? below : 0);
+  const std::uint64_t above =
+      std::max(BASE * std::max(first, (pivot + BASE - e1) / BASE) + e0, pivot + 1);
+  keys.above = std::min(keys.above, BASE * last + e1 > pivot ? above : NO_KEY);
+}
+
+// The keys whose T lies in the values [c, h] (both values from 10^13 - 16 on), with the last digits
+// d0 to d1, offered to the nearest around the pivot.
+inline void offer_keys_of_tens(std::uint64_t c, std::uint64_t h, std::uint64_t d0, std::uint64_t d1,
+                               std::uint64_t pivot, KeysAround& keys) {
+  constexpr std::uint64_t FIRST_PREFIX_VALUE = FIRST_KEY / 100 * 10;  // 10^12, below 2^40
+  std::uint64_t a_lo = 0;
+  std::uint64_t a_hi = 0;
+  if (!before_ten(c, h, a_lo, a_hi)) return;
+  a_lo = std::max(a_lo, FIRST_PREFIX_VALUE);
+  if (a_hi < DIGIT_ROUNDS_UP_FROM) {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    if (before_digit(a_lo, a_hi, first, last)) offer_keys<10>(first, last, d0, d1, pivot, keys);
+    return;
+  }
+  // From 2^43 on, the blocks of q need every t that can reach the range of a, from its least
+  // value less 16 on, to have the unit of 16 that rounds up from c = 8 on; a range across 2^43
+  // is left unsure. Only a T from 2^46 on comes here, whose last digits all keep it.
+  if (a_lo < DIGIT_ROUNDS_UP_FROM + ROUNDING_UP) {
+    keys.unsure = true;
+    return;
+  }
+  assert(d0 == 0 && d1 == 9);
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (before_ten(a_lo, a_hi, first, last)) offer_keys<100>(first, last, 0, 79, pivot, keys);
+  if (before_ten(a_lo - ROUNDING_UP, a_hi - ROUNDING_UP, first, last)) {
+    offer_keys<100>(first, last, 80, 99, pivot, keys);
+  }
+}
+
+// The keys of 14 digits whose accumulated value lies in the values [c, h] (values of the grid, c at
+// least 1) nearest to the pivot, a key of 14 digits. Closed forms and a few blocks of keys, so the
+// cost does not grow with the range: for a range of any width (as longer tails give) the answer
+// is exact or `unsure`.
+inline KeysAround keys_around(std::uint64_t c, std::uint64_t h, std::uint64_t pivot) {
+  assert(pivot >= FIRST_KEY && pivot <= LAST_KEY);
+  // Every key accumulates into [10^13, 10^14], both values (of units 16 and 128).
+  constexpr std::uint64_t LEAST_VALUE = FIRST_KEY;
+  constexpr std::uint64_t GREATEST_VALUE = LAST_KEY + 1;
+  c = std::max(c, LEAST_VALUE);
+  h = std::min(h, GREATEST_VALUE);
+  KeysAround keys;
+  if (c > h) return keys;
+  // Most ranges lie on one side of 2^44: one range of T with the last digits that keep it, and
+  // below 2^44 (or from T = 2^44 - 16 on, which rounds up to 2^44) the one that rounds up.
+  constexpr std::uint64_t LAST_UNIT_SIXTEEN = LAST_DIGITS_KEEP_FROM - ROUNDING_UP;
+  const bool sixteen = c < LAST_DIGITS_KEEP_FROM;
+  offer_keys_of_tens(c, sixteen ? std::min(h, LAST_UNIT_SIXTEEN) : h, 0, sixteen ? 7 : 9, pivot,
+                     keys);
+  if (c <= LAST_DIGITS_KEEP_FROM) {
+    offer_keys_of_tens(c - ROUNDING_UP, std::min(h - ROUNDING_UP, LAST_UNIT_SIXTEEN), 8, 9, pivot,
+                       keys);
+    if (sixteen && h >= LAST_DIGITS_KEEP_FROM)
+      offer_keys_of_tens(LAST_DIGITS_KEEP_FROM, h, 0, 9, pivot, keys);
+  }
+  return keys;
 }
 
 }  // namespace real48::to_chars_detail

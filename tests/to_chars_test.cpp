@@ -28,6 +28,7 @@
 #include "support/test_seed.h"
 #include "to_chars_common.h"
 #include "to_chars_estimates.h"
+#include "to_chars_grid.h"
 #include "to_chars_inverse.h"
 #include "to_chars_layout.h"
 
@@ -631,6 +632,24 @@ TEST(ToCharsInverse, TensRangesHoldTheValuesThatReachTheInterval) {
   }
 }
 
+// The keys from first to last that lie in range, by trying each: the greatest at or below the pivot
+// and the least above it.
+template <class InRange>
+search::Keys keys_by_trial(std::uint64_t first, std::uint64_t last, std::uint64_t pivot,
+                           InRange in_range) {
+  std::vector<std::uint64_t> in;
+  for (std::uint64_t key = first; key <= last; ++key) {
+    if (in_range(key)) in.push_back(key);
+  }
+  const auto above = std::upper_bound(in.begin(), in.end(), pivot);
+  search::Keys keys;
+  keys.has_below = above != in.begin();
+  keys.below = keys.has_below ? *(above - 1) : 0;
+  keys.has_above = above != in.end();
+  keys.above = keys.has_above ? *above : 0;
+  return keys;
+}
+
 // Against every key within a thousand of one whose accumulated value the span lies around: no key
 // further away accumulates within 2.3 units of it, a unit being at most 128 there.
 TEST(ToCharsInverse, KeysOfThirteenAndFourteenDigitsAreTheNearestInTheSpan) {
@@ -653,18 +672,11 @@ TEST(ToCharsInverse, KeysOfThirteenAndFourteenDigitsAreTheNearestInTheSpan) {
     for (int w = static_cast<int>(rng() % 4); w > 0; --w) hi = search::next_up(hi);
     const std::uint64_t pivot = middle - 40 + rng() % 81;
     const search::Keys keys = search::keys_in({lo, hi, false}, digits, pivot);
-    search::Keys expected;
-    for (std::uint64_t key = middle - WINDOW; key <= middle + WINDOW; ++key) {
-      const Real48 a = real48::detail::accumulated_key_value(key);
-      if (real48::real_compare(a, lo) < 0 || real48::real_compare(a, hi) > 0) continue;
-      if (key <= pivot) {
-        expected.has_below = true;
-        expected.below = key;
-      } else if (!expected.has_above) {
-        expected.has_above = true;
-        expected.above = key;
-      }
-    }
+    const auto expected =
+        keys_by_trial(middle - WINDOW, middle + WINDOW, pivot, [&](std::uint64_t key) {
+          const Real48 a = real48::detail::accumulated_key_value(key);
+          return real48::real_compare(a, lo) >= 0 && real48::real_compare(a, hi) <= 0;
+        });
     failures.check(keys.has_below == expected.has_below && keys.has_above == expected.has_above &&
                        (!keys.has_below || keys.below == expected.below) &&
                        (!keys.has_above || keys.above == expected.above),
@@ -673,6 +685,67 @@ TEST(ToCharsInverse, KeysOfThirteenAndFourteenDigitsAreTheNearestInTheSpan) {
                             " around the pivot " + std::to_string(pivot) + ": found " +
                             std::to_string(keys.below) + " and " + std::to_string(keys.above) +
                             ", the keys are " + std::to_string(expected.below) + " and " +
+                            std::to_string(expected.above);
+                   });
+  }
+}
+
+// Against every key within 1500 of one whose accumulated value the range lies around (a key
+// accumulates within 2.25 units of itself, a unit being at most 128, and the range reaches at most
+// six units from the middle key's value), with middle keys anywhere and where the steps change
+// their unit: T at 2^44, 2^45 and 2^46, a prefix's value at 2^41, 2^42 and 2^43. Only ranges of a
+// prefix's value across 2^43 may be left unsure.
+TEST(ToCharsGrid, KeysAroundAreTheNearestInTheRange) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  Failures failures;
+  namespace grid = real48::to_chars_detail;
+  const auto accumulated = [](std::uint64_t key) {
+    const real48::detail::Magnitude a = real48::detail::accumulated_key(key);
+    return a.significand << (a.e - Real48::UNIT_EXPONENT);
+  };
+  constexpr std::uint64_t WINDOW = 1500;
+  constexpr std::uint64_t UNSURE_NEAR = (std::uint64_t{1} << 43) * 10;
+  const std::array<std::uint64_t, 7> edges = {std::uint64_t{1} << 44,
+                                              std::uint64_t{1} << 45,
+                                              std::uint64_t{1} << 46,
+                                              UNSURE_NEAR / 4,
+                                              UNSURE_NEAR / 2,
+                                              UNSURE_NEAR,
+                                              grid::FIRST_KEY + 2 * WINDOW};
+  for (int i = 0; i < 3000 / SLOWDOWN; ++i) {
+    const std::uint64_t middle =
+        i % 2 == 0
+            ? grid::FIRST_KEY + WINDOW + rng() % (grid::LAST_KEY - grid::FIRST_KEY - 2 * WINDOW)
+            : edges[rng() % edges.size()] - 2 * WINDOW + rng() % (4 * WINDOW);
+    const std::uint64_t a = accumulated(middle);
+    const std::uint64_t unit = grid::unit_at(a);
+    const std::uint64_t lo = a - 5 * unit + rng() % (8 * unit);
+    const std::uint64_t hi = lo + rng() % (3 * unit);
+    const std::uint64_t c = grid::grid_ceil(lo);
+    const std::uint64_t h = grid::grid_floor(hi);
+    const std::uint64_t pivot = middle - 60 + rng() % 121;
+    const grid::KeysAround keys = grid::keys_around(c, h, pivot);
+    const auto where = [&] {
+      return std::to_string(c) + ".." + std::to_string(h) + " around " + std::to_string(pivot);
+    };
+    if (keys.unsure) {
+      failures.check(middle + 2 * WINDOW > UNSURE_NEAR && middle < UNSURE_NEAR + 2 * WINDOW,
+                     [&] { return where() + ": unsure"; });
+      continue;
+    }
+    const auto expected =
+        keys_by_trial(middle - WINDOW, middle + WINDOW, pivot, [&](std::uint64_t key) {
+          const std::uint64_t value = accumulated(key);
+          return value >= c && value <= h;
+        });
+    failures.check(keys.below == (expected.has_below ? expected.below : 0) &&
+                       keys.above == (expected.has_above ? expected.above : grid::NO_KEY),
+                   [&] {
+                     return where() + ": found " + std::to_string(keys.below) + " and " +
+                            std::to_string(keys.above) + ", the keys are " +
+                            std::to_string(expected.below) + " and " +
                             std::to_string(expected.above);
                    });
   }
