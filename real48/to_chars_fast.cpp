@@ -235,35 +235,45 @@ constexpr std::array<Uint128, MOST_FIVES + 1> POWERS_OF_FIVE = [] {
 // The reader's scaling undone at each scale, as one factor in doubles: 1 / P for s > 0, P for
 // s <= 0, and 10^36 times the rest's P below DEEP_SCALE, where both divisions are undone. Each
 // power is exact as a double (40 bits), so a factor errs by at most two roundings, 2^-52.
-constexpr std::array<double, MAX_SCALE - MIN_SCALE + 1> UNDOING_FACTORS = [] {
-  std::array<double, MAX_SCALE - MIN_SCALE + 1> factors{};
+//
+// With it, how near to the estimate v x factor a whole number must lie to read back at s: the
+// scaling takes onto the value the operands within half a unit of the value, 2^-40 of it, over
+// P (or times P), so a whole number in that range lies within 2^-40 of the exact v / P; below
+// DEEP_SCALE the first division's half unit is added, 2^-39 in all. The estimate errs by 2^-52
+// more, and its product with the margin by 2^-53: a margin larger by 2^-10 holds both.
+struct Undoing {
+  double factor;
+  double near;
+};
+
+constexpr std::array<Undoing, MAX_SCALE - MIN_SCALE + 1> UNDOINGS = [] {
+  constexpr double ROUNDING_ROOM = 1 + 0x1p-10;
+  std::array<Undoing, MAX_SCALE - MIN_SCALE + 1> undoings{};
   for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
-    double factor = 0;
+    Undoing undoing{};
     if (s > 0) {
-      factor = 1 / READER_POWERS[static_cast<std::size_t>(s)];
+      undoing = {1 / READER_POWERS[static_cast<std::size_t>(s)], 0x1p-40 * ROUNDING_ROOM};
     } else if (s >= DEEP_SCALE) {
-      factor = READER_POWERS[static_cast<std::size_t>(-s)];
+      undoing = {READER_POWERS[static_cast<std::size_t>(-s)], 0x1p-40 * ROUNDING_ROOM};
     } else {
-      factor = READER_POWERS[static_cast<std::size_t>(-DEEP_SCALE)] *
-               READER_POWERS[static_cast<std::size_t>(DEEP_SCALE - s)];
+      undoing = {READER_POWERS[static_cast<std::size_t>(-DEEP_SCALE)] *
+                     READER_POWERS[static_cast<std::size_t>(DEEP_SCALE - s)],
+                 0x1p-39 * ROUNDING_ROOM};
     }
-    factors[static_cast<std::size_t>(s - MIN_SCALE)] = factor;
+    undoings[static_cast<std::size_t>(s - MIN_SCALE)] = undoing;
   }
-  return factors;
+  return undoings;
 }();
 
-// Whether no key below 2^40, its own accumulated value, can read back at scale s: the range that
-// the scaling takes onto the value lies within half a unit of the value, 2^-40 of it, over P (or
-// times P), and below DEEP_SCALE within twice that, the first division's half unit added; so
-// every whole number in it lies within 2^-39 of the estimate v x factor, which errs by less than
-// 2^-50 more. A whole number farther than 2^-38 of it is not in the range.
+// Whether no key below 2^40, its own accumulated value, can read back at scale s: the whole
+// number nearest to the estimate lies farther from it than the scale's margin. Domain: estimates
+// below 10^11, whose margin stays below 1/2, so that no other whole number lies nearer.
 [[gnu::always_inline]] inline bool no_key_below_2_40(double v, int s) {
-  const double y = v * UNDOING_FACTORS[static_cast<std::size_t>(s - MIN_SCALE)];
-  // The nearest whole number by truncation of y + 1/2, which the rounding mode leaves alone; y
-  // lies below 2^41 here.
+  const Undoing& undoing = UNDOINGS[static_cast<std::size_t>(s - MIN_SCALE)];
+  const double y = v * undoing.factor;
+  // The nearest whole number by truncation of y + 1/2, which the rounding mode leaves alone.
   const auto nearest = static_cast<double>(static_cast<std::int64_t>(y + 0.5));
-  constexpr double NEAR = 0x1p-38;
-  return std::fabs(y - nearest) > y * NEAR;
+  return std::fabs(y - nearest) > y * undoing.near;
 }
 
 // Where the value lies among the numerals of one scale s: T = floor(2x / 10^s) and whether 2x /
@@ -664,9 +674,8 @@ static_assert(LEAST_DECIMAL_EXPONENT - FAST_SHAPES + 1 >= MIN_SCALE);
 constexpr int ESTIMATED = 10;
 
 // Keys of up to 11 digits are below 10^11 < 2^40, their own accumulated values, and the range of
-// one scale is at most 2^-38 x 10^11 < 0.4 wide: most hold no whole number. Step 2's estimate
-// leaves many values their shape of 10 digits, with a margin that the reader's rounded powers
-// need at the shorter ones.
+// one scale is at most 2^-38 x 10^11 < 0.4 wide: most hold no whole number, which the reader's own
+// power at that scale shows (no_key_below_2_40).
 constexpr int FILTERED_DIGITS = 11;
 
 // One place of the order: a digit count, its numerals' length without the sign, and whether
@@ -816,6 +825,9 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
         fewest -= zeros;
       }
     }
+    // Without a trailing zero only the shape of 10 digits is left, which the reader's own power
+    // at k - 9 rules out for most of these values.
+    if (fewest == ESTIMATED && no_key_below_2_40(v, k - ESTIMATED + 1)) fewest = ESTIMATED + 1;
   }
   std::size_t first_place = order.skipped[static_cast<std::size_t>(fewest)];
   // Steps 3 to 5 for most values, whose numeral has 12 or 13 digits (85% of random bit patterns):
