@@ -106,40 +106,51 @@ constexpr Ends ends_onto(std::uint64_t m, int q, bool at_power_of_two) {
 // every step below 2^64; those of numerals of up to 19 digits stay below 10^19 (1 + 2^-35).
 constexpr std::uint64_t WIDE = std::uint64_t{15} << 60;
 
-// The whole numbers within the ends times P = p x 2^f, p of 40 bits: the ends' quarter units
-// times p stay below 2^82, so the products are exact, and a ceiling of each is the range. With the
-// ends moved to the top of 64 bits (they are below 2^42) and p by 24 places, a product's high half
-// holds the end times P shifted left by 46 - t - 64 = r places, so the ceiling is that of one
-// 64-bit shift: ceil(n / 2^r) = floor((n - 1) / 2^r) + 1 for n > 0. For r < 0 the high end times P
-// is at least 2^41 x 2^39 x 2^-17 = 2^63; for r >= 64 both are fractions above 0 (below 2^82 x
-// 2^-82).
-[[gnu::always_inline]] inline bool times_power(Ends ends, int k, Range& range) {
-  const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
-  constexpr int END_SHIFT = 22;
-  constexpr int POWER_SHIFT = 64 - Real48::SIGNIFICAND_BITS;
-  const int r = END_SHIFT + POWER_SHIFT - 64 - (ends.e + p.e - Real48::UNIT_EXPONENT);
-  if (r < 0) return false;
-  if (r >= 64) {
-    range = {1, 0};
-    return true;
-  }
-  const std::uint64_t power = p.significand << POWER_SHIFT;
-  const auto below_ceiling = [power, r](std::uint64_t end) {
-    const detail::WideProduct product = detail::multiply_wide(end << END_SHIFT, power);
-    return (product.high - (product.low == 0 ? 1 : 0)) >> r;
-  };
-  const std::uint64_t high = below_ceiling(ends.high);
-  if (high >= WIDE) return false;
-  range = {below_ceiling(ends.low) + 1, high};
-  return true;
-}
+// The whole numbers within the ends scaled by one 64-bit factor c per scale: c = p x 2^24 for a
+// multiplication by P = p x 2^f (p of 40 bits), exact, and c = ceil(2^103 / p), above 2^63, for a
+// division, 1 / P within less than a unit of c. With the ends moved to the top of 64 bits (they
+// are below 2^42), a product with c holds the end scaled, shifted left by 64 + r places, where
+// r = offset - e for the scale's offset; the ceiling of the end scaled is then that of one shift,
+// ceil(n / 2^r) = floor((n - 1) / 2^r) + 1 for n > 0. The division's product exceeds the exact one
+// by less than the end moved, 2^64: where some bit of the high half below r is set, no whole
+// number lies between the two, so the shift gives the exact ceiling too; otherwise (a chance of
+// about 2^-r) the exact divisions decide. For r < 0 the high end scaled is at least 2^63; for
+// r >= 64 both are fractions above 0 (below 2^128 x 2^-128). The same products for both kinds
+// leave the sign of the scale no branch to guess.
+struct RangeScaling {
+  std::uint64_t factor;
+  int offset;
+  bool exact;
+};
 
-// The whole numbers within the ends divided by P = p x 2^f: the ceilings of two exact quotients,
+constexpr int END_SHIFT = 22;
+
+constexpr std::array<RangeScaling, MAX_SCALE - DEEP_SCALE + 1> RANGE_SCALINGS = [] {
+  constexpr int POWER_SHIFT = 64 - Real48::SIGNIFICAND_BITS;
+  constexpr int RECIPROCAL_BITS = 64 + Real48::SIGNIFICAND_BITS - 1;
+  std::array<RangeScaling, MAX_SCALE - DEEP_SCALE + 1> scalings{};
+  for (int s = DEEP_SCALE; s <= MAX_SCALE; ++s) {
+    const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(s > 0 ? s : -s)].magnitude;
+    const int f = p.e - Real48::UNIT_EXPONENT;
+    RangeScaling& scaling = scalings[static_cast<std::size_t>(s - DEEP_SCALE)];
+    if (s <= 0) {
+      scaling = {p.significand << POWER_SHIFT, END_SHIFT + POWER_SHIFT - 64 - f, true};
+    } else {
+      // No power of ten past 1 has a power of two's significand, which 2^103 would divide.
+      const auto reciprocal =
+          static_cast<std::uint64_t>((Uint128{1} << RECIPROCAL_BITS) / p.significand) + 1;
+      scaling = {reciprocal, END_SHIFT + RECIPROCAL_BITS - 64 + f, false};
+    }
+  }
+  return scalings;
+}();
+
+// The whole numbers within the ends divided by P = p x 2^f exactly: the ceilings of two quotients,
 // ends x 2^(e - f) / p, of 42-bit numerators. A dividend below 2^103 over p of at least 2^39 leaves
 // a quotient below 2^64, as the hardware division needs; a divisor shifted more than 24 places,
 // past 2^64, leaves a quotient below 1 (the numerators stay below 2^42), above 0, whose ceiling is
 // 1 for both ends.
-[[gnu::always_inline]] inline bool over_power(Ends ends, int k, Range& range) {
+bool over_power(Ends ends, int k, Range& range) {
   const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
   const int t = ends.e - (p.e - Real48::UNIT_EXPONENT);
   if (t >= 0) {
@@ -161,6 +172,29 @@ constexpr std::uint64_t WIDE = std::uint64_t{15} << 60;
   return true;
 }
 
+[[gnu::always_inline]] inline bool scaled_range(Ends ends, int s, Range& range) {
+  const RangeScaling& scaling = RANGE_SCALINGS[static_cast<std::size_t>(s - DEEP_SCALE)];
+  const int r = scaling.offset - ends.e;
+  if (r < 0) return !scaling.exact && over_power(ends, s, range);
+  if (r >= 64) {
+    range = {1, 0};
+    return true;
+  }
+  // The high half of the product less one: the product's low half is zero only when it is exact.
+  const auto below_ceiling = [&scaling](std::uint64_t end) {
+    const detail::WideProduct product = detail::multiply_wide(end << END_SHIFT, scaling.factor);
+    return product.high - (product.low == 0 ? 1 : 0);
+  };
+  const std::uint64_t low = below_ceiling(ends.low);
+  const std::uint64_t high = below_ceiling(ends.high);
+  const std::uint64_t below_r = (std::uint64_t{1} << r) - 1;
+  if (!scaling.exact && ((low & below_r) == 0 || (high & below_r) == 0)) [[unlikely]]
+    return over_power(ends, s, range);
+  if ((high >> r) >= WIDE) return false;
+  range = {(low >> r) + 1, high >> r};
+  return true;
+}
+
 // Step 3. The whole numbers from lo to hi whose scaling as read at s lands on the value; false when
 // they reach WIDE. At scale 0 the reader does not scale, and P = 1 gives the exact value and
 // half units. Below DEEP_SCALE the scaling divides twice, by 10^36 and then by the rest: the
@@ -168,8 +202,8 @@ constexpr std::uint64_t WIDE = std::uint64_t{15} << 60;
 // reals among them, and then the whole numbers that the first division takes onto those.
 [[gnu::always_inline]] inline bool accumulated_range(Binary x, int s, Range& range) {
   const Ends ends = ends_onto(x.m, x.q, x.m == Real48::LEADING_BIT);
-  if (s > 0) return over_power(ends, s, range);
-  if (s >= DEEP_SCALE) return times_power(ends, -s, range);
+  if (s >= DEEP_SCALE) [[likely]]
+    return scaled_range(ends, s, range);
   const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(DEEP_SCALE - s)].magnitude;
   const int t = ends.e + p.e - Real48::UNIT_EXPONENT;
   const Uint128 low = Uint128{ends.low} * p.significand;
@@ -190,7 +224,7 @@ constexpr std::uint64_t WIDE = std::uint64_t{15} << 60;
   }
   // A least real that is a power of two has the finer grid below it.
   const Ends between{4 * least - (least == Real48::LEADING_BIT ? 1 : 2), 4 * greatest + 2, u - 2};
-  return times_power(between, -DEEP_SCALE, range);
+  return scaled_range(between, DEEP_SCALE, range);
 }
 
 // One digit's step of the accumulation from 2^40 on, in integers: ten times the value rounded,
