@@ -188,7 +188,10 @@ bool over_power(Ends ends, int k, Range& range) {
   const std::uint64_t low = below_ceiling(ends.low);
   const std::uint64_t high = below_ceiling(ends.high);
   const std::uint64_t below_r = (std::uint64_t{1} << r) - 1;
-  if (!scaling.exact && ((low & below_r) == 0 || (high & below_r) == 0)) [[unlikely]]
+  // In bitwise operations: the kind is as random as the value's scale.
+  const bool inexact = !scaling.exact;
+  const bool unsure = inexact & (((low & below_r) == 0) | ((high & below_r) == 0));
+  if (unsure) [[unlikely]]
     return over_power(ends, s, range);
   if ((high >> r) >= WIDE) return false;
   range = {(low >> r) + 1, high >> r};
@@ -373,7 +376,9 @@ class Position {
     const bool up = odd & !whole_;
     // 1 when rounded up, 0 when x / 10^s is whole, -1 otherwise: in arithmetic, as the side is
     // as random as the value.
-    const int side = static_cast<int>(up) - static_cast<int>(!up && (odd || !whole_));
+    const bool down = !up;
+    const bool fraction = !whole_;
+    const int side = static_cast<int>(up) - static_cast<int>(down & (odd | fraction));
     const Nearest nearest{(twice_floor_ >> 1) + (up ? 1 : 0), side};
     assert(nearest.digits == nearest_digits(x_, s_));
     assert(nearest.side == side_of(nearest.digits, s_, x_));
