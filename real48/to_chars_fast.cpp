@@ -41,7 +41,7 @@ namespace {
 using detail::Magnitude;
 
 // The significant bits of a number below 2^128.
-inline int bit_width(Uint128 n) {
+constexpr int bit_width(Uint128 n) {
   const auto high = static_cast<std::uint64_t>(n >> 64);
   return high != 0 ? 128 - std::countl_zero(high)
                    : 64 - std::countl_zero(static_cast<std::uint64_t>(n));
@@ -313,6 +313,61 @@ constexpr std::array<Undoing, MAX_SCALE - MIN_SCALE + 1> UNDOINGS = [] {
   return std::fabs(y - nearest) > y * undoing.near;
 }
 
+// For Position: 5^-s x 2^g as one 64-bit factor per scale, from 2^63 up: exact where 5^-s has at
+// most 64 bits (s from -27 to 0), and otherwise rounded up, by less than a unit. With m moved to
+// the top of 64 bits, 2x / 10^s = m x 2^(q + 1 - s) x 5^-s is the product of the two shifted right
+// by 64 + r places, r = offset - q. A rounded factor's product exceeds the exact one by less than
+// the moved m, 2^64: where some bit of the high half below r is set, the two have the same floor
+// and neither is whole; otherwise the exact arithmetic decides.
+struct PositionScaling {
+  std::uint64_t factor;
+  int offset;
+  bool exact;
+};
+
+constexpr int POSITION_SHIFT = 64 - Real48::SIGNIFICAND_BITS;
+
+// ceil(2^j / d) for a result below 2^64, by long division (2^j may pass 128 bits).
+constexpr std::uint64_t ceiling_of_power_over(int j, Uint128 d) {
+  Uint128 remainder = 1;
+  std::uint64_t quotient = 0;
+  for (int i = 0; i < j; ++i) {
+    remainder <<= 1;
+    quotient <<= 1;
+    if (remainder >= d) {
+      remainder -= d;
+      quotient |= 1;
+    }
+  }
+  if (quotient == UINT64_MAX && remainder != 0) throw "a factor of 2^64";
+  return quotient + (remainder != 0 ? 1 : 0);
+}
+
+constexpr std::array<PositionScaling, MAX_SCALE + MOST_FIVES + 1> POSITION_SCALINGS = [] {
+  std::array<PositionScaling, MAX_SCALE + MOST_FIVES + 1> scalings{};
+  for (int s = -MOST_FIVES; s <= MAX_SCALE; ++s) {
+    const Uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(s < 0 ? -s : s)];
+    const int width = bit_width(five);
+    int g = 0;
+    PositionScaling& scaling = scalings[static_cast<std::size_t>(s + MOST_FIVES)];
+    if (s <= 0 && width <= 64) {
+      g = 64 - width;
+      scaling.factor = static_cast<std::uint64_t>(five) << g;
+      scaling.exact = true;
+    } else if (s < 0) {
+      g = 64 - width;
+      const Uint128 factor = ((five - 1) >> -g) + 1;
+      if (factor > UINT64_MAX) throw "a factor of 2^64";
+      scaling.factor = static_cast<std::uint64_t>(factor);
+    } else {
+      g = 63 + width;
+      scaling.factor = ceiling_of_power_over(g, five);
+    }
+    scaling.offset = g + s + POSITION_SHIFT - 1 - 64;
+  }
+  return scalings;
+}();
+
 // Where the value lies among the numerals of one scale s: T = floor(2x / 10^s) and whether 2x /
 // 10^s is a whole number, which decide the nearest digits and the side of the value that any
 // midpoint lies on, exactly. For s <= 0, 2x / 10^s is N x 2^(q + 1 - s) with N = m x 5^-s, below
@@ -323,40 +378,23 @@ constexpr std::array<Undoing, MAX_SCALE - MIN_SCALE + 1> UNDOINGS = [] {
 class Position {
  public:
   Position(Binary x, int s) : x_(x), s_(s) {
-    const int shift = x.q + 1 - s;
-    if (s <= 0 && -s <= MOST_FIVES) {
-      const Uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(-s)];
-      const Uint128 low = Uint128{static_cast<std::uint64_t>(five)} * x.m;
-      const Uint128 high = Uint128{static_cast<std::uint64_t>(five >> 64)} * x.m + (low >> 64);
-      const auto n0 = static_cast<std::uint64_t>(low);
-      if (shift >= 0) {
-        exact_ = high == 0 && bit_width(n0) + shift <= 63;
-        twice_floor_ = n0 << (exact_ ? shift : 0);
-        whole_ = true;
-      } else if (shift > -64) {
-        const int r = -shift;
-        exact_ = (high >> r) == 0;
-        twice_floor_ = static_cast<std::uint64_t>(high << (64 - r)) | n0 >> r;
-        whole_ = n0 << (64 - r) == 0;
-      } else {
-        const int r = -shift - 64;
-        exact_ = r < 128 && (high >> r) <= UINT64_MAX;
-        if (exact_) {
-          twice_floor_ = static_cast<std::uint64_t>(high >> r);
-          whole_ = n0 == 0 && (r == 0 || high << (128 - r) == 0);
-        }
-      }
-    } else if (s > 0 && shift >= 0 && bit_width(x.m) + shift <= 127) {
-      const Uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(s)];
-      const Uint128 num = Uint128{x.m} << shift;
-      if (five <= UINT64_MAX && static_cast<std::uint64_t>(num >> 64) < five) {
-        const Division d = divided(num, static_cast<std::uint64_t>(five));
-        twice_floor_ = d.quotient;
-        whole_ = d.remainder == 0;
-        exact_ = true;
+    if (s >= -MOST_FIVES) [[likely]] {
+      const PositionScaling& scaling = POSITION_SCALINGS[static_cast<std::size_t>(s + MOST_FIVES)];
+      const int r = scaling.offset - x.q;
+      if (r >= 0 && r < 64) [[likely]] {
+        const detail::WideProduct product =
+            detail::multiply_wide(x.m << POSITION_SHIFT, scaling.factor);
+        const std::uint64_t below_r = product.high & ((std::uint64_t{1} << r) - 1);
+        twice_floor_ = product.high >> r;
+        whole_ = (below_r == 0) & (product.low == 0);
+        exact_ = scaling.exact | (below_r != 0);
+        if (exact_) [[likely]]
+          return;
       }
     }
+    exact_from_powers_of_five(x, s);
   }
+
 
   // The nearest whole number to x / 10^s, of two equally near the smaller (2x / 10^s odd), and
   // the side it lies on: the sign of digits x 10^s - x. Only an odd T with a fraction rounds up.
@@ -395,6 +433,44 @@ class Position {
   }
 
  private:
+  // T from m x 5^-s in 192 bits, or from one division by 5^s; exact_ where those hold it.
+  void exact_from_powers_of_five(Binary x, int s) {
+    exact_ = false;
+    const int shift = x.q + 1 - s;
+    if (s <= 0 && -s <= MOST_FIVES) {
+      const Uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(-s)];
+      const Uint128 low = Uint128{static_cast<std::uint64_t>(five)} * x.m;
+      const Uint128 high = Uint128{static_cast<std::uint64_t>(five >> 64)} * x.m + (low >> 64);
+      const auto n0 = static_cast<std::uint64_t>(low);
+      if (shift >= 0) {
+        exact_ = high == 0 && bit_width(n0) + shift <= 63;
+        twice_floor_ = n0 << (exact_ ? shift : 0);
+        whole_ = true;
+      } else if (shift > -64) {
+        const int r = -shift;
+        exact_ = (high >> r) == 0;
+        twice_floor_ = static_cast<std::uint64_t>(high << (64 - r)) | n0 >> r;
+        whole_ = n0 << (64 - r) == 0;
+      } else {
+        const int r = -shift - 64;
+        exact_ = r < 128 && (high >> r) <= UINT64_MAX;
+        if (exact_) {
+          twice_floor_ = static_cast<std::uint64_t>(high >> r);
+          whole_ = n0 == 0 && (r == 0 || high << (128 - r) == 0);
+        }
+      }
+    } else if (s > 0 && shift >= 0 && bit_width(x.m) + shift <= 127) {
+      const Uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(s)];
+      const Uint128 num = Uint128{x.m} << shift;
+      if (five <= UINT64_MAX && static_cast<std::uint64_t>(num >> 64) < five) {
+        const Division d = divided(num, static_cast<std::uint64_t>(five));
+        twice_floor_ = d.quotient;
+        whole_ = d.remainder == 0;
+        exact_ = true;
+      }
+    }
+  }
+
   Binary x_;
   int s_;
   bool exact_ = false;
