@@ -809,11 +809,11 @@ struct ShapeOrder {
   // By the sign's length: the first place, and all after it, whose numerals a numeral of more
   // digits could match in length, or that the token could not hold.
   std::array<std::size_t, 2> unsure_from;
-  // Where the values of 12 and 13 digits, most of all, are settled without the general loop: the
-  // places of 11, 12 and 13 digits come first after the estimate's 11 (those of fewer digits
-  // between them are skipped anyway), none shares its length, and by the sign's length whether
-  // all three come before unsure_from.
-  std::array<std::size_t, 3> straight_places;
+  // Where the values of 12 and 13 digits, most of all, are settled without the general loop, once
+  // the estimates have ruled out every shape of 11 digits or fewer: the places of 12 and 13 digits
+  // come first among the rest, in that order, neither shares its length with another of them, and
+  // by the sign's length whether both come before unsure_from.
+  std::array<std::size_t, 2> straight_places;
   std::array<bool, 2> straight;
 };
 
@@ -855,12 +855,16 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
         if (other.n != shape.n && other.length == shape.length) shape.shares_length = true;
       }
     }
-    std::size_t at = order.skipped[static_cast<std::size_t>(FILTERED_DIGITS)];
+    std::size_t at = 0;
     bool in_order = true;
     for (std::size_t j = 0; j < order.straight_places.size(); ++j) {
-      while (shapes[at].n < FILTERED_DIGITS) ++at;
-      in_order = in_order && shapes[at].n == FILTERED_DIGITS + static_cast<int>(j) &&
-                 !shapes[at].shares_length;
+      while (shapes[at].n <= FILTERED_DIGITS) ++at;
+      const Place& shape = shapes[at];
+      in_order = in_order && shape.n == FILTERED_DIGITS + 1 + static_cast<int>(j);
+      for (const Place& other : shapes) {
+        if (other.n > FILTERED_DIGITS && other.n != shape.n && other.length == shape.length)
+          in_order = false;
+      }
       order.straight_places[j] = at++;
     }
     for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length)
@@ -946,8 +950,8 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   }
   std::size_t first_place = order.skipped[static_cast<std::size_t>(fewest)];
   // Steps 3 to 5 for most values, whose numeral has 12 or 13 digits (85% of random bit patterns):
-  // where the order of their exponent is the plain one, the loop below would exclude 11 digits by
-  // the estimate and try 12 and then 13 digits, the first numeral found being the shortest; the
+  // where the order of their exponent allows, the loop below would exclude 11 digits by the
+  // estimate and try 12 and then 13 digits, the first numeral found being the shortest; the
   // same steps unrolled, with the digit counts known, leave the processor fewer branches to guess.
   // The loop takes over after 13 digits, and wherever the estimate leaves 11 digits open.
   if (fewest == FILTERED_DIGITS && order.straight[static_cast<std::size_t>(sign_length)] &&
@@ -962,7 +966,7 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::FOUND) {
       const Place place =
-          order.places[order.straight_places[static_cast<std::size_t>(n - FILTERED_DIGITS)]];
+          order.places[order.straight_places[static_cast<std::size_t>(n - FILTERED_DIGITS - 1)]];
       result = {digits, n, k - n + 1, sign_length + place.length};
       return true;
     }
