@@ -5,14 +5,17 @@
 //   Step 1. The decimal exponent k, 10^k < value < 10^(k+1), from a table by exponent byte and
 //           one comparison of the significand; a value too near a power of ten is left to the
 //           complete search. A numeral of n digits then has scale k - n + 1.
-//   Step 2. The fewest digits a numeral can have, from one estimate of the value over 10^(k-9).
+//   Step 2. The fewest digits a numeral can have, from one estimate of the value over 10^(k-9),
+//           and for shapes of 10 and 11 digits from the reader's own power at their scale.
 //   Step 3. The shapes (digit counts) in the order of their numerals' lengths, and per shape the
 //           whole numbers that the final scaling takes onto the value (accumulated_range): one
-//           exact product or division per end.
+//           product per end with a factor of the scale, exact for a multiplication and a
+//           reciprocal for a division, where the exact division decides the rare doubtful ends.
 //   Step 4. The key of n digits nearest to the value whose accumulated value lies in that range
 //           (nearest_of_shape): below 2^40 a key is its own value; 13-digit keys are tried outward
 //           from the nearest, 14-digit keys by their 13-digit prefixes; where the value lies among
-//           the numerals of the scale comes from one exact product or division (Position).
+//           the numerals of the scale comes from one product with a factor of the scale as well
+//           (Position), and from exact arithmetic where it lies too near a whole number.
 //           Behind a key of 14 digits a tail of t digits multiplies by ten t times: the range is
 //           taken back through those steps on the grid first (nearest_of_tail_shape).
 //   Step 5. The first shape with a numeral holds the shortest; a later shape of the same length
@@ -370,10 +373,11 @@ constexpr std::array<PositionScaling, MAX_SCALE + MOST_FIVES + 1> POSITION_SCALI
 
 // Where the value lies among the numerals of one scale s: T = floor(2x / 10^s) and whether 2x /
 // 10^s is a whole number, which decide the nearest digits and the side of the value that any
-// midpoint lies on, exactly. For s <= 0, 2x / 10^s is N x 2^(q + 1 - s) with N = m x 5^-s, below
-// 2^40 x 5^55 < 2^168, in a 128-bit high part and a 64-bit low one; for s > 0 it is
-// m x 2^(q + 1 - s) / 5^s, one division by a divisor below 2^64. Where those do not hold T in 64
-// bits (only shapes of 19 digits come near) or the shift would lose bits, the general
+// midpoint lies on, exactly. Most values take one product with the scale's factor (see
+// POSITION_SCALINGS). Where it cannot decide, for s <= 0, 2x / 10^s is N x 2^(q + 1 - s) with
+// N = m x 5^-s, below 2^40 x 5^55 < 2^168, in a 128-bit high part and a 64-bit low one; for s > 0
+// it is m x 2^(q + 1 - s) / 5^s, one division by a divisor below 2^64. Where those do not hold T
+// in 64 bits (only shapes of 19 digits come near) or the shift would lose bits, the general
 // arithmetic of to_chars_exact decides.
 class Position {
  public:
@@ -394,7 +398,6 @@ class Position {
     }
     exact_from_powers_of_five(x, s);
   }
-
 
   // The nearest whole number to x / 10^s, of two equally near the smaller (2x / 10^s odd), and
   // the side it lies on: the sign of digits x 10^s - x. Only an odd T with a fraction rounds up.
