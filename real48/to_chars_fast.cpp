@@ -812,12 +812,14 @@ struct ShapeOrder {
   // By the sign's length: the first place, and all after it, whose numerals a numeral of more
   // digits could match in length, or that the token could not hold.
   std::array<std::size_t, 2> unsure_from;
-  // Where the values of 12 and 13 digits, most of all, are settled without the general loop, once
-  // the estimates have ruled out every shape of 11 digits or fewer: the places of 12 and 13 digits
-  // come first among the rest, in that order, neither shares its length with another of them, and
-  // by the sign's length whether both come before unsure_from.
-  std::array<std::size_t, 2> straight_places;
-  std::array<bool, 2> straight;
+  // Where the values of 11 to 13 digits, most of all, are settled without the general loop, once
+  // the estimates have ruled out every shape of 10 digits or fewer: by whether they leave 11
+  // digits open, and by the sign's length, whether the places of 11 (if open), 12 and 13 digits
+  // come first among those left, in that order, none shares its length with another of them, and
+  // all come before unsure_from. Then the lengths of those places, and the place after 13's.
+  std::array<std::array<bool, 2>, 2> straight;
+  std::array<int, 3> straight_lengths;
+  std::size_t after_straight;
 };
 
 constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_ORDERS = [] {
@@ -858,20 +860,28 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
         if (other.n != shape.n && other.length == shape.length) shape.shares_length = true;
       }
     }
-    std::size_t at = 0;
-    bool in_order = true;
-    for (std::size_t j = 0; j < order.straight_places.size(); ++j) {
-      while (shapes[at].n <= FILTERED_DIGITS) ++at;
-      const Place& shape = shapes[at];
-      in_order = in_order && shape.n == FILTERED_DIGITS + 1 + static_cast<int>(j);
-      for (const Place& other : shapes) {
-        if (other.n > FILTERED_DIGITS && other.n != shape.n && other.length == shape.length)
-          in_order = false;
-      }
-      order.straight_places[j] = at++;
+    for (std::size_t at = 0; at < shapes.size(); ++at) {
+      const int n = shapes[at].n;
+      if (n >= FILTERED_DIGITS && n <= FILTERED_DIGITS + 2)
+        order.straight_lengths[static_cast<std::size_t>(n - FILTERED_DIGITS)] = shapes[at].length;
+      if (n == FILTERED_DIGITS + 2) order.after_straight = at + 1;
     }
-    for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length)
-      order.straight[sign_length] = in_order && at <= order.unsure_from[sign_length];
+    for (std::size_t open = 0; open <= 1; ++open) {
+      const int least = FILTERED_DIGITS + (open != 0 ? 0 : 1);
+      std::size_t at = 0;
+      bool in_order = true;
+      for (int n = least; n <= FILTERED_DIGITS + 2; ++n) {
+        while (shapes[at].n < least) ++at;
+        const Place& shape = shapes[at++];
+        in_order = in_order && shape.n == n;
+        for (const Place& other : shapes) {
+          if (other.n >= least && other.n != shape.n && other.length == shape.length)
+            in_order = false;
+        }
+      }
+      for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length)
+        order.straight[open][sign_length] = in_order && at <= order.unsure_from[sign_length];
+    }
   }
   return orders;
 }();
@@ -953,27 +963,34 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   }
   std::size_t first_place = order.skipped[static_cast<std::size_t>(fewest)];
   // Steps 3 to 5 for most values, whose numeral has 12 or 13 digits (85% of random bit patterns):
-  // where the order of their exponent allows, the loop below would exclude 11 digits by the
-  // estimate and try 12 and then 13 digits, the first numeral found being the shortest; the
-  // same steps unrolled, with the digit counts known, leave the processor fewer branches to guess.
-  // The loop takes over after 13 digits, and wherever the estimate leaves 11 digits open.
-  if (fewest == FILTERED_DIGITS && order.straight[static_cast<std::size_t>(sign_length)] &&
-      no_key_below_2_40(v, k - FILTERED_DIGITS + 1)) {
-    std::uint64_t digits = 0;
-    Shape shape = nearest_of_shape(x, FILTERED_DIGITS + 1, k - FILTERED_DIGITS, digits);
-    int n = FILTERED_DIGITS + 1;
-    if (shape == Shape::NONE) {
-      n = FILTERED_DIGITS + 2;
-      shape = nearest_of_shape(x, n, k - n + 1, digits);
+  // where the order of their exponent allows, the loop below would try 11 digits where the
+  // estimate leaves them open, then 12 and 13 digits, the first numeral found being the shortest;
+  // the same steps unrolled, with the digit counts known, leave the processor fewer branches to
+  // guess. The loop takes over after 13 digits.
+  if (fewest == FILTERED_DIGITS) {
+    const bool eleven_open = !no_key_below_2_40(v, k - FILTERED_DIGITS + 1);
+    if (order.straight[eleven_open ? 1 : 0][static_cast<std::size_t>(sign_length)]) {
+      std::uint64_t digits = 0;
+      int n = FILTERED_DIGITS;
+      Shape shape = Shape::NONE;
+      if (eleven_open) [[unlikely]]
+        shape = nearest_of_shape(x, n, k - n + 1, digits);
+      if (shape == Shape::NONE) {
+        n = FILTERED_DIGITS + 1;
+        shape = nearest_of_shape(x, n, k - n + 1, digits);
+      }
+      if (shape == Shape::NONE) {
+        n = FILTERED_DIGITS + 2;
+        shape = nearest_of_shape(x, n, k - n + 1, digits);
+      }
+      if (shape == Shape::UNSURE) return false;
+      if (shape == Shape::FOUND) {
+        const int length = order.straight_lengths[static_cast<std::size_t>(n - FILTERED_DIGITS)];
+        result = {digits, n, k - n + 1, sign_length + length};
+        return true;
+      }
+      first_place = order.after_straight;
     }
-    if (shape == Shape::UNSURE) return false;
-    if (shape == Shape::FOUND) {
-      const Place place =
-          order.places[order.straight_places[static_cast<std::size_t>(n - FILTERED_DIGITS - 1)]];
-      result = {digits, n, k - n + 1, sign_length + place.length};
-      return true;
-    }
-    first_place = order.straight_places.back() + 1;
   }
   // Steps 3 to 5. The shapes by length; the first with a numeral holds the shortest. Shapes of one
   // length are weighed as the complete search weighs them, from the highest scale down, a later one
