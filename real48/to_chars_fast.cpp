@@ -820,6 +820,9 @@ struct ShapeOrder {
   std::array<std::array<bool, 2>, 2> straight;
   std::array<int, 3> straight_lengths;
   std::size_t after_straight;
+  // By the fewest digits below 10 that the estimate leaves, and by the sign's length: whether the
+  // first place the search visits has that digit count, alone at its length, before unsure_from.
+  std::array<std::array<bool, 2>, ESTIMATED> direct;
 };
 
 constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_ORDERS = [] {
@@ -865,6 +868,14 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
       if (n >= FILTERED_DIGITS && n <= FILTERED_DIGITS + 2)
         order.straight_lengths[static_cast<std::size_t>(n - FILTERED_DIGITS)] = shapes[at].length;
       if (n == FILTERED_DIGITS + 2) order.after_straight = at + 1;
+    }
+    for (int fewest = 1; fewest < ESTIMATED; ++fewest) {
+      const std::size_t at = order.skipped[static_cast<std::size_t>(fewest)];
+      for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length) {
+        order.direct[static_cast<std::size_t>(fewest)][sign_length] =
+            shapes[at].n == fewest && !shapes[at].shares_length &&
+            at < order.unsure_from[sign_length];
+      }
     }
     for (std::size_t open = 0; open <= 1; ++open) {
       const int least = FILTERED_DIGITS + (open != 0 ? 0 : 1);
@@ -960,6 +971,19 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
     // Without a trailing zero only the shape of 10 digits is left, which the reader's own power
     // at k - 9 rules out for most of these values.
     if (fewest == ESTIMATED && no_key_below_2_40(v, k - ESTIMATED + 1)) fewest = ESTIMATED + 1;
+    // Steps 3 to 5 for values read from short numerals: the one numeral of fewer than 10 digits
+    // that the estimate leaves is the whole number without its zeros, and where its shape comes
+    // first, alone at its length, it is the shortest numeral if it reads back at all.
+    if (fewest < ESTIMATED &&
+        order.direct[static_cast<std::size_t>(fewest)][static_cast<std::size_t>(sign_length)]) {
+      const int s = k - fewest + 1;
+      Range range{};
+      if (accumulated_range(x, s, range) && range.lo <= rest && rest <= range.hi) [[likely]] {
+        const std::size_t place = order.skipped[static_cast<std::size_t>(fewest)];
+        result = {rest, fewest, s, sign_length + order.places[place].length};
+        return true;
+      }
+    }
   }
   std::size_t first_place = order.skipped[static_cast<std::size_t>(fewest)];
   // Steps 3 to 5 for most values, whose numeral has 12 or 13 digits (85% of random bit patterns):
