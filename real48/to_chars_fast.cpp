@@ -175,6 +175,8 @@ bool over_power(Ends ends, int k, Range& range) {
   return true;
 }
 
+// The whole numbers within the ends scaled at s, from DEEP_SCALE up, as RangeScaling describes;
+// false where they reach WIDE or past 2^63 (r < 0) for a multiplication.
 [[gnu::always_inline]] inline bool scaled_range(Ends ends, int s, Range& range) {
   const RangeScaling& scaling = RANGE_SCALINGS[static_cast<std::size_t>(s - DEEP_SCALE)];
   const int r = scaling.offset - ends.e;
@@ -264,7 +266,7 @@ enum class Shape { FOUND, NONE, UNSURE };
 
 // 5^0 to 5^55, the last below 2^128: the factors of five in 10^-s for the scales of the fast
 // path's shapes from 0 down (to k - 18 >= -57: the two scales past them ask to_chars_exact), and in
-// 10^s for those from 1 up (to k - 11 <= 27, 5^27 < 2^64).
+// 10^s for those from 1 up to MAX_SCALE (whose exact division takes those below 2^64, to 5^27).
 constexpr int MOST_FIVES = 55;
 constexpr std::array<Uint128, MOST_FIVES + 1> POWERS_OF_FIVE = [] {
   std::array<Uint128, MOST_FIVES + 1> powers{1};
@@ -385,6 +387,7 @@ class Position {
     if (s >= -MOST_FIVES) [[likely]] {
       const PositionScaling& scaling = POSITION_SCALINGS[static_cast<std::size_t>(s + MOST_FIVES)];
       const int r = scaling.offset - x.q;
+      // A shift of the high half alone: T then lies below 2^64, and the low half below it.
       if (r >= 0 && r < 64) [[likely]] {
         const detail::WideProduct product =
             detail::multiply_wide(x.m << POSITION_SHIFT, scaling.factor);
