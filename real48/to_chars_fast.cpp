@@ -938,6 +938,48 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   return exponents;
 }();
 
+// Steps 3 to 5 in general. The shapes by length, from first_place on; the first with a numeral
+// holds the shortest. Shapes of one length are weighed as the complete search weighs them, from the
+// highest scale down, a later one taking the place of the best when it is nearer (nearer's rule: or
+// as near and smaller, or exact). The best so far is kept in scalars and written out once: a
+// numeral built in memory and read back whole at once waits for its parts' stores to land. Apart
+// from fast_numeral, whose straight paths then keep fewer registers to save.
+[[gnu::noinline]] bool shapes_in_order(Binary x, double v, int k, const ShapeOrder& order,
+                                       std::size_t first_place, int fewest, int sign_length,
+                                       Numeral& result) {
+  bool found = false;
+  std::uint64_t best_digits = 0;
+  int best_n = 0;
+  int best_scale = 0;
+  int best_length = 0;
+  for (std::size_t i = first_place; i < FAST_SHAPES; ++i) {
+    const Place place = order.places[i];
+    const int n = place.n;
+    if (found && place.length > best_length) break;
+    if (n < fewest) continue;
+    // A numeral of more digits could be as short, or the token could not hold this one.
+    if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) return false;
+    const int s = k - n + 1;
+    // Most values' first shapes, of 10 and 11 digits, have no numeral, which one estimate shows.
+    if (n >= ESTIMATED && n <= FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
+    std::uint64_t digits = 0;
+    const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, n, s, digits)
+                                        : nearest_of_tail_shape(x, n, s, digits);
+    if (shape == Shape::UNSURE) return false;
+    if (shape == Shape::NONE) continue;
+    if (!found || nearer({digits, n, s, 0}, {best_digits, best_n, best_scale, 0}, x)) [[likely]] {
+      best_digits = digits;
+      best_n = n;
+      best_scale = s;
+      best_length = place.length;
+    }
+    found = true;
+    if (!place.shares_length) break;
+  }
+  if (found) result = {best_digits, best_n, best_scale, sign_length + best_length};
+  return found;
+}
+
 }  // namespace
 
 bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
@@ -1019,43 +1061,7 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
       first_place = order.after_straight;
     }
   }
-  // Steps 3 to 5. The shapes by length; the first with a numeral holds the shortest. Shapes of one
-  // length are weighed as the complete search weighs them, from the highest scale down, a later one
-  // taking the place of the best when it is nearer (nearer's rule: or as near and smaller, or
-  // exact).
-  // The best so far is kept in scalars and written out once: a numeral built in memory and read
-  // back whole at once waits for its parts' stores to land.
-  bool found = false;
-  std::uint64_t best_digits = 0;
-  int best_n = 0;
-  int best_scale = 0;
-  int best_length = 0;
-  for (std::size_t i = first_place; i < FAST_SHAPES; ++i) {
-    const Place place = order.places[i];
-    const int n = place.n;
-    if (found && place.length > best_length) break;
-    if (n < fewest) continue;
-    // A numeral of more digits could be as short, or the token could not hold this one.
-    if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) return false;
-    const int s = k - n + 1;
-    // Most values' first shapes, of 10 and 11 digits, have no numeral, which one estimate shows.
-    if (n >= ESTIMATED && n <= FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
-    std::uint64_t digits = 0;
-    const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, n, s, digits)
-                                        : nearest_of_tail_shape(x, n, s, digits);
-    if (shape == Shape::UNSURE) return false;
-    if (shape == Shape::NONE) continue;
-    if (!found || nearer({digits, n, s, 0}, {best_digits, best_n, best_scale, 0}, x)) [[likely]] {
-      best_digits = digits;
-      best_n = n;
-      best_scale = s;
-      best_length = place.length;
-    }
-    found = true;
-    if (!place.shares_length) break;
-  }
-  if (found) result = {best_digits, best_n, best_scale, sign_length + best_length};
-  return found;
+  return shapes_in_order(x, v, k, order, first_place, fewest, sign_length, result);
 }
 
 }  // namespace real48::to_chars_detail
