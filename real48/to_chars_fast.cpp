@@ -5,16 +5,19 @@
 //   Step 1. The decimal exponent k, 10^k < value < 10^(k+1), from a table by exponent byte and
 //           one comparison of the significand; a value too near a power of ten is left to the
 //           complete search. A numeral of n digits then has scale k - n + 1.
-//   Step 2. The fewest digits a numeral can have, from one estimate of the value over 10^(k-9).
+//   Step 2. The fewest digits a numeral can have, from one estimate of the value over 10^(k-9),
+//           and for shapes of 10 and 11 digits from the reader's own power at their scale.
 //   Step 3. The shapes (digit counts) in the order of their numerals' lengths, and per shape the
 //           whole numbers that the final scaling takes onto the value (accumulated_range): one
-//           exact product or division per end.
+//           product per end with a factor of the scale, exact for a multiplication and a
+//           reciprocal for a division, where the exact division decides the rare doubtful ends.
 //   Step 4. The key of n digits nearest to the value whose accumulated value lies in that range
 //           (nearest_of_shape): below 2^40 a key is its own value; 13-digit keys are tried outward
 //           from the nearest; the 14-digit keys in range are blocks of consecutive digits, which
 //           the range taken back through the reader's steps gives at once, and the nearest of them
 //           below and above the nearest numeral decide (nearest_of_keys); where the value lies
-//           among the numerals of the scale comes from one exact product or division (Position).
+//           among the numerals of the scale comes from one product with a factor of the scale as
+//           well (Position), and from exact arithmetic where it lies too near a whole number.
 //           Behind a key of 14 digits a tail of t digits multiplies by ten t times: the range is
 //           taken back through those steps on the grid first (nearest_of_tail_shape).
 //   Step 5. The first shape with a numeral holds the shortest; a later shape of the same length
@@ -43,7 +46,7 @@ namespace {
 using detail::Magnitude;
 
 // The significant bits of a number below 2^128.
-inline int bit_width(Uint128 n) {
+constexpr int bit_width(Uint128 n) {
   const auto high = static_cast<std::uint64_t>(n >> 64);
   return high != 0 ? 128 - std::countl_zero(high)
                    : 64 - std::countl_zero(static_cast<std::uint64_t>(n));
@@ -108,40 +111,51 @@ constexpr Ends ends_onto(std::uint64_t m, int q, bool at_power_of_two) {
 // every step below 2^64; those of numerals of up to 19 digits stay below 10^19 (1 + 2^-35).
 constexpr std::uint64_t WIDE = std::uint64_t{15} << 60;
 
-// The whole numbers within the ends times P = p x 2^f, p of 40 bits: the ends' quarter units
-// times p stay below 2^82, so the products are exact, and a ceiling of each is the range. With the
-// ends moved to the top of 64 bits (they are below 2^42) and p by 24 places, a product's high half
-// holds the end times P shifted left by 46 - t - 64 = r places, so the ceiling is that of one
-// 64-bit shift: ceil(n / 2^r) = floor((n - 1) / 2^r) + 1 for n > 0. For r < 0 the high end times P
-// is at least 2^41 x 2^39 x 2^-17 = 2^63; for r >= 64 both are fractions above 0 (below 2^82 x
-// 2^-82).
-[[gnu::always_inline]] inline bool times_power(Ends ends, int k, Range& range) {
-  const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
-  constexpr int END_SHIFT = 22;
-  constexpr int POWER_SHIFT = 64 - Real48::SIGNIFICAND_BITS;
-  const int r = END_SHIFT + POWER_SHIFT - 64 - (ends.e + p.e - Real48::UNIT_EXPONENT);
-  if (r < 0) return false;
-  if (r >= 64) {
-    range = {1, 0};
-    return true;
-  }
-  const std::uint64_t power = p.significand << POWER_SHIFT;
-  const auto below_ceiling = [power, r](std::uint64_t end) {
-    const detail::WideProduct product = detail::multiply_wide(end << END_SHIFT, power);
-    return (product.high - (product.low == 0 ? 1 : 0)) >> r;
-  };
-  const std::uint64_t high = below_ceiling(ends.high);
-  if (high >= WIDE) return false;
-  range = {below_ceiling(ends.low) + 1, high};
-  return true;
-}
+// The whole numbers within the ends scaled by one 64-bit factor c per scale: c = p x 2^24 for a
+// multiplication by P = p x 2^f (p of 40 bits), exact, and c = ceil(2^103 / p), above 2^63, for a
+// division, 1 / P within less than a unit of c. With the ends moved to the top of 64 bits (they
+// are below 2^42), a product with c holds the end scaled, shifted left by 64 + r places, where
+// r = offset - e for the scale's offset; the ceiling of the end scaled is then that of one shift,
+// ceil(n / 2^r) = floor((n - 1) / 2^r) + 1 for n > 0. The division's product exceeds the exact one
+// by less than the end moved, 2^64: where some bit of the high half below r is set, no whole
+// number lies between the two, so the shift gives the exact ceiling too; otherwise (a chance of
+// about 2^-r) the exact divisions decide. For r < 0 the high end scaled is at least 2^63; for
+// r >= 64 both are fractions above 0 (below 2^128 x 2^-128). The same products for both kinds
+// leave the sign of the scale no branch to guess.
+struct RangeScaling {
+  std::uint64_t factor;
+  int offset;
+  bool exact;
+};
 
-// The whole numbers within the ends divided by P = p x 2^f: the ceilings of two exact quotients,
+constexpr int END_SHIFT = 22;
+
+constexpr std::array<RangeScaling, MAX_SCALE - DEEP_SCALE + 1> RANGE_SCALINGS = [] {
+  constexpr int POWER_SHIFT = 64 - Real48::SIGNIFICAND_BITS;
+  constexpr int RECIPROCAL_BITS = 64 + Real48::SIGNIFICAND_BITS - 1;
+  std::array<RangeScaling, MAX_SCALE - DEEP_SCALE + 1> scalings{};
+  for (int s = DEEP_SCALE; s <= MAX_SCALE; ++s) {
+    const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(s > 0 ? s : -s)].magnitude;
+    const int f = p.e - Real48::UNIT_EXPONENT;
+    RangeScaling& scaling = scalings[static_cast<std::size_t>(s - DEEP_SCALE)];
+    if (s <= 0) {
+      scaling = {p.significand << POWER_SHIFT, END_SHIFT + POWER_SHIFT - 64 - f, true};
+    } else {
+      // No power of ten past 1 has a power of two's significand, which 2^103 would divide.
+      const auto reciprocal =
+          static_cast<std::uint64_t>((Uint128{1} << RECIPROCAL_BITS) / p.significand) + 1;
+      scaling = {reciprocal, END_SHIFT + RECIPROCAL_BITS - 64 + f, false};
+    }
+  }
+  return scalings;
+}();
+
+// The whole numbers within the ends divided by P = p x 2^f exactly: the ceilings of two quotients,
 // ends x 2^(e - f) / p, of 42-bit numerators. A dividend below 2^103 over p of at least 2^39 leaves
 // a quotient below 2^64, as the hardware division needs; a divisor shifted more than 24 places,
 // past 2^64, leaves a quotient below 1 (the numerators stay below 2^42), above 0, whose ceiling is
 // 1 for both ends.
-[[gnu::always_inline]] inline bool over_power(Ends ends, int k, Range& range) {
+bool over_power(Ends ends, int k, Range& range) {
   const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(k)].magnitude;
   const int t = ends.e - (p.e - Real48::UNIT_EXPONENT);
   if (t >= 0) {
@@ -163,6 +177,34 @@ constexpr std::uint64_t WIDE = std::uint64_t{15} << 60;
   return true;
 }
 
+// The whole numbers within the ends scaled at s, from DEEP_SCALE up, as RangeScaling describes;
+// false where they reach WIDE or past 2^63 (r < 0) for a multiplication.
+[[gnu::always_inline]] inline bool scaled_range(Ends ends, int s, Range& range) {
+  const RangeScaling& scaling = RANGE_SCALINGS[static_cast<std::size_t>(s - DEEP_SCALE)];
+  const int r = scaling.offset - ends.e;
+  if (r < 0) return !scaling.exact && over_power(ends, s, range);
+  if (r >= 64) {
+    range = {1, 0};
+    return true;
+  }
+  // The high half of the product less one: the product's low half is zero only when it is exact.
+  const auto below_ceiling = [&scaling](std::uint64_t end) {
+    const detail::WideProduct product = detail::multiply_wide(end << END_SHIFT, scaling.factor);
+    return product.high - (product.low == 0 ? 1 : 0);
+  };
+  const std::uint64_t low = below_ceiling(ends.low);
+  const std::uint64_t high = below_ceiling(ends.high);
+  const std::uint64_t below_r = (std::uint64_t{1} << r) - 1;
+  // In bitwise operations: the kind is as random as the value's scale.
+  const bool inexact = !scaling.exact;
+  const bool unsure = inexact & (((low & below_r) == 0) | ((high & below_r) == 0));
+  if (unsure) [[unlikely]]
+    return over_power(ends, s, range);
+  if ((high >> r) >= WIDE) return false;
+  range = {(low >> r) + 1, high >> r};
+  return true;
+}
+
 // Step 3. The whole numbers from lo to hi whose scaling as read at s lands on the value; false when
 // they reach WIDE. At scale 0 the reader does not scale, and P = 1 gives the exact value and
 // half units. Below DEEP_SCALE the scaling divides twice, by 10^36 and then by the rest: the
@@ -170,8 +212,8 @@ constexpr std::uint64_t WIDE = std::uint64_t{15} << 60;
 // reals among them, and then the whole numbers that the first division takes onto those.
 [[gnu::always_inline]] inline bool accumulated_range(Binary x, int s, Range& range) {
   const Ends ends = ends_onto(x.m, x.q, x.m == Real48::LEADING_BIT);
-  if (s > 0) return over_power(ends, s, range);
-  if (s >= DEEP_SCALE) return times_power(ends, -s, range);
+  if (s >= DEEP_SCALE) [[likely]]
+    return scaled_range(ends, s, range);
   const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(DEEP_SCALE - s)].magnitude;
   const int t = ends.e + p.e - Real48::UNIT_EXPONENT;
   const Uint128 low = Uint128{ends.low} * p.significand;
@@ -192,7 +234,7 @@ constexpr std::uint64_t WIDE = std::uint64_t{15} << 60;
   }
   // A least real that is a power of two has the finer grid below it.
   const Ends between{4 * least - (least == Real48::LEADING_BIT ? 1 : 2), 4 * greatest + 2, u - 2};
-  return times_power(between, -DEEP_SCALE, range);
+  return scaled_range(between, DEEP_SCALE, range);
 }
 
 // One digit's step of the accumulation from 2^40 on, in integers: ten times the value rounded,
@@ -226,7 +268,7 @@ enum class Shape { FOUND, NONE, UNSURE };
 
 // 5^0 to 5^55, the last below 2^128: the factors of five in 10^-s for the scales of the fast
 // path's shapes from 0 down (to k - 18 >= -57: the two scales past them ask to_chars_exact), and in
-// 10^s for those from 1 up (to k - 11 <= 27, 5^27 < 2^64).
+// 10^s for those from 1 up to MAX_SCALE (whose exact division takes those below 2^64, to 5^27).
 constexpr int MOST_FIVES = 55;
 constexpr std::array<Uint128, MOST_FIVES + 1> POWERS_OF_FIVE = [] {
   std::array<Uint128, MOST_FIVES + 1> powers{1};
@@ -237,47 +279,171 @@ constexpr std::array<Uint128, MOST_FIVES + 1> POWERS_OF_FIVE = [] {
 // The reader's scaling undone at each scale, as one factor in doubles: 1 / P for s > 0, P for
 // s <= 0, and 10^36 times the rest's P below DEEP_SCALE, where both divisions are undone. Each
 // power is exact as a double (40 bits), so a factor errs by at most two roundings, 2^-52.
-constexpr std::array<double, MAX_SCALE - MIN_SCALE + 1> UNDOING_FACTORS = [] {
-  std::array<double, MAX_SCALE - MIN_SCALE + 1> factors{};
+//
+// With it, how near to the estimate v x factor a whole number must lie to read back at s: the
+// scaling takes onto the value the operands within half a unit of the value, 2^-40 of it, over
+// P (or times P), so a whole number in that range lies within 2^-40 of the exact v / P; below
+// DEEP_SCALE the first division's half unit is added, 2^-39 in all. The estimate errs by 2^-52
+// more, and its product with the margin by 2^-53: a margin larger by 2^-10 holds both.
+struct Undoing {
+  double factor;
+  double near;
+};
+
+constexpr std::array<Undoing, MAX_SCALE - MIN_SCALE + 1> UNDOINGS = [] {
+  constexpr double ROUNDING_ROOM = 1 + 0x1p-10;
+  std::array<Undoing, MAX_SCALE - MIN_SCALE + 1> undoings{};
   for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
-    double factor = 0;
+    Undoing undoing{};
     if (s > 0) {
-      factor = 1 / READER_POWERS[static_cast<std::size_t>(s)];
+      undoing = {1 / READER_POWERS[static_cast<std::size_t>(s)], 0x1p-40 * ROUNDING_ROOM};
     } else if (s >= DEEP_SCALE) {
-      factor = READER_POWERS[static_cast<std::size_t>(-s)];
+      undoing = {READER_POWERS[static_cast<std::size_t>(-s)], 0x1p-40 * ROUNDING_ROOM};
     } else {
-      factor = READER_POWERS[static_cast<std::size_t>(-DEEP_SCALE)] *
-               READER_POWERS[static_cast<std::size_t>(DEEP_SCALE - s)];
+      undoing = {READER_POWERS[static_cast<std::size_t>(-DEEP_SCALE)] *
+                     READER_POWERS[static_cast<std::size_t>(DEEP_SCALE - s)],
+                 0x1p-39 * ROUNDING_ROOM};
     }
-    factors[static_cast<std::size_t>(s - MIN_SCALE)] = factor;
+    undoings[static_cast<std::size_t>(s - MIN_SCALE)] = undoing;
   }
-  return factors;
+  return undoings;
 }();
 
-// Whether no key below 2^40, its own accumulated value, can read back at scale s: the range that
-// the scaling takes onto the value lies within half a unit of the value, 2^-40 of it, over P (or
-// times P), and below DEEP_SCALE within twice that, the first division's half unit added; so
-// every whole number in it lies within 2^-39 of the estimate v x factor, which errs by less than
-// 2^-50 more. A whole number farther than 2^-38 of it is not in the range.
+// Whether no key below 2^40, its own accumulated value, can read back at scale s: the whole
+// number nearest to the estimate lies farther from it than the scale's margin. Domain: estimates
+// below 10^11, whose margin stays below 1/2, so that no other whole number lies nearer.
 [[gnu::always_inline]] inline bool no_key_below_2_40(double v, int s) {
-  const double y = v * UNDOING_FACTORS[static_cast<std::size_t>(s - MIN_SCALE)];
-  // The nearest whole number by truncation of y + 1/2, which the rounding mode leaves alone; y
-  // lies below 2^41 here.
+  const Undoing& undoing = UNDOINGS[static_cast<std::size_t>(s - MIN_SCALE)];
+  const double y = v * undoing.factor;
+  // The nearest whole number by truncation of y + 1/2, which the rounding mode leaves alone.
   const auto nearest = static_cast<double>(static_cast<std::int64_t>(y + 0.5));
-  constexpr double NEAR = 0x1p-38;
-  return std::fabs(y - nearest) > y * NEAR;
+  return std::fabs(y - nearest) > y * undoing.near;
 }
+
+// For Position: 5^-s x 2^g as one 64-bit factor per scale, from 2^63 up: exact where 5^-s has at
+// most 64 bits (s from -27 to 0), and otherwise rounded up, by less than a unit. With m moved to
+// the top of 64 bits, 2x / 10^s = m x 2^(q + 1 - s) x 5^-s is the product of the two shifted right
+// by 64 + r places, r = offset - q. A rounded factor's product exceeds the exact one by less than
+// the moved m, 2^64: where some bit of the high half below r is set, the two have the same floor
+// and neither is whole; otherwise the exact arithmetic decides.
+struct PositionScaling {
+  std::uint64_t factor;
+  int offset;
+  bool exact;
+};
+
+constexpr int POSITION_SHIFT = 64 - Real48::SIGNIFICAND_BITS;
+
+// ceil(2^j / d) for a result below 2^64, by long division (2^j may pass 128 bits).
+constexpr std::uint64_t ceiling_of_power_over(int j, Uint128 d) {
+  Uint128 remainder = 1;
+  std::uint64_t quotient = 0;
+  for (int i = 0; i < j; ++i) {
+    remainder <<= 1;
+    quotient <<= 1;
+    if (remainder >= d) {
+      remainder -= d;
+      quotient |= 1;
+    }
+  }
+  if (quotient == UINT64_MAX && remainder != 0) throw "a factor of 2^64";
+  return quotient + (remainder != 0 ? 1 : 0);
+}
+
+constexpr std::array<PositionScaling, MAX_SCALE + MOST_FIVES + 1> POSITION_SCALINGS = [] {
+  std::array<PositionScaling, MAX_SCALE + MOST_FIVES + 1> scalings{};
+  for (int s = -MOST_FIVES; s <= MAX_SCALE; ++s) {
+    const Uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(s < 0 ? -s : s)];
+    const int width = bit_width(five);
+    int g = 0;
+    PositionScaling& scaling = scalings[static_cast<std::size_t>(s + MOST_FIVES)];
+    if (s <= 0 && width <= 64) {
+      g = 64 - width;
+      scaling.factor = static_cast<std::uint64_t>(five) << g;
+      scaling.exact = true;
+    } else if (s < 0) {
+      g = 64 - width;
+      const Uint128 factor = ((five - 1) >> -g) + 1;
+      if (factor > UINT64_MAX) throw "a factor of 2^64";
+      scaling.factor = static_cast<std::uint64_t>(factor);
+    } else {
+      g = 63 + width;
+      scaling.factor = ceiling_of_power_over(g, five);
+    }
+    scaling.offset = g + s + POSITION_SHIFT - 1 - 64;
+  }
+  return scalings;
+}();
 
 // Where the value lies among the numerals of one scale s: T = floor(2x / 10^s) and whether 2x /
 // 10^s is a whole number, which decide the nearest digits and the side of the value that any
-// midpoint lies on, exactly. For s <= 0, 2x / 10^s is N x 2^(q + 1 - s) with N = m x 5^-s, below
-// 2^40 x 5^55 < 2^168, in a 128-bit high part and a 64-bit low one; for s > 0 it is
-// m x 2^(q + 1 - s) / 5^s, one division by a divisor below 2^64. Where those do not hold T in 64
-// bits (only shapes of 19 digits come near) or the shift would lose bits, the general
+// midpoint lies on, exactly. Most values take one product with the scale's factor (see
+// POSITION_SCALINGS). Where it cannot decide, for s <= 0, 2x / 10^s is N x 2^(q + 1 - s) with
+// N = m x 5^-s, below 2^40 x 5^55 < 2^168, in a 128-bit high part and a 64-bit low one; for s > 0
+// it is m x 2^(q + 1 - s) / 5^s, one division by a divisor below 2^64. Where those do not hold T
+// in 64 bits (only shapes of 19 digits come near) or the shift would lose bits, the general
 // arithmetic of to_chars_exact decides.
 class Position {
  public:
   Position(Binary x, int s) : x_(x), s_(s) {
+    if (s >= -MOST_FIVES) [[likely]] {
+      const PositionScaling& scaling = POSITION_SCALINGS[static_cast<std::size_t>(s + MOST_FIVES)];
+      const int r = scaling.offset - x.q;
+      // A shift of the high half alone: T then lies below 2^64, and the low half below it.
+      if (r >= 0 && r < 64) [[likely]] {
+        const detail::WideProduct product =
+            detail::multiply_wide(x.m << POSITION_SHIFT, scaling.factor);
+        const std::uint64_t below_r = product.high & ((std::uint64_t{1} << r) - 1);
+        twice_floor_ = product.high >> r;
+        whole_ = (below_r == 0) & (product.low == 0);
+        exact_ = scaling.exact | (below_r != 0);
+        if (exact_) [[likely]]
+          return;
+      }
+    }
+    exact_from_powers_of_five(x, s);
+  }
+
+  // The nearest whole number to x / 10^s, of two equally near the smaller (2x / 10^s odd), and
+  // the side it lies on: the sign of digits x 10^s - x. Only an odd T with a fraction rounds up.
+  struct Nearest {
+    std::uint64_t digits;
+    int side;
+  };
+
+  Nearest nearest() const {
+    if (!exact_) [[unlikely]] {
+      // The digits of a shape of the fast path lie below 10^19: k is the value's decimal exponent.
+      const Uint128 digits = nearest_digits(x_, s_);
+      assert(digits <= UINT64_MAX);
+      return {static_cast<std::uint64_t>(digits), side_of(digits, s_, x_)};
+    }
+    const bool odd = (twice_floor_ & 1) != 0;
+    const bool up = odd & !whole_;
+    // 1 when rounded up, 0 when x / 10^s is whole, -1 otherwise: in arithmetic, as the side is
+    // as random as the value.
+    const bool down = !up;
+    const bool fraction = !whole_;
+    const int side = static_cast<int>(up) - static_cast<int>(down & (odd | fraction));
+    const Nearest nearest{(twice_floor_ >> 1) + (up ? 1 : 0), side};
+    assert(nearest.digits == nearest_digits(x_, s_));
+    assert(nearest.side == side_of(nearest.digits, s_, x_));
+    return nearest;
+  }
+
+  // The sign of c / 2 - x / 10^s: where the midpoint of two numerals whose digits sum to c lies.
+  int side_of_half(Uint128 c) const {
+    if (!exact_) [[unlikely]]
+      return side_of(c, s_, {x_.m, x_.q + 1});
+    const int side = c != twice_floor_ ? (c > twice_floor_ ? 1 : -1) : whole_ ? 0 : -1;
+    assert(side == side_of(c, s_, {x_.m, x_.q + 1}));
+    return side;
+  }
+
+ private:
+  // T from m x 5^-s in 192 bits, or from one division by 5^s; exact_ where those hold it.
+  void exact_from_powers_of_five(Binary x, int s) {
+    exact_ = false;
     const int shift = x.q + 1 - s;
     if (s <= 0 && -s <= MOST_FIVES) {
       const Uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(-s)];
@@ -313,41 +479,6 @@ class Position {
     }
   }
 
-  // The nearest whole number to x / 10^s, of two equally near the smaller (2x / 10^s odd), and
-  // the side it lies on: the sign of digits x 10^s - x. Only an odd T with a fraction rounds up.
-  struct Nearest {
-    std::uint64_t digits;
-    int side;
-  };
-
-  Nearest nearest() const {
-    if (!exact_) [[unlikely]] {
-      // The digits of a shape of the fast path lie below 10^19: k is the value's decimal exponent.
-      const Uint128 digits = nearest_digits(x_, s_);
-      assert(digits <= UINT64_MAX);
-      return {static_cast<std::uint64_t>(digits), side_of(digits, s_, x_)};
-    }
-    const bool odd = (twice_floor_ & 1) != 0;
-    const bool up = odd & !whole_;
-    // 1 when rounded up, 0 when x / 10^s is whole, -1 otherwise: in arithmetic, as the side is
-    // as random as the value.
-    const int side = static_cast<int>(up) - static_cast<int>(!up && (odd || !whole_));
-    const Nearest nearest{(twice_floor_ >> 1) + (up ? 1 : 0), side};
-    assert(nearest.digits == nearest_digits(x_, s_));
-    assert(nearest.side == side_of(nearest.digits, s_, x_));
-    return nearest;
-  }
-
-  // The sign of c / 2 - x / 10^s: where the midpoint of two numerals whose digits sum to c lies.
-  int side_of_half(Uint128 c) const {
-    if (!exact_) [[unlikely]]
-      return side_of(c, s_, {x_.m, x_.q + 1});
-    const int side = c != twice_floor_ ? (c > twice_floor_ ? 1 : -1) : whole_ ? 0 : -1;
-    assert(side == side_of(c, s_, {x_.m, x_.q + 1}));
-    return side;
-  }
-
- private:
   Binary x_;
   int s_;
   bool exact_ = false;
@@ -531,9 +662,8 @@ static_assert(LEAST_DECIMAL_EXPONENT - FAST_SHAPES + 1 >= MIN_SCALE);
 constexpr int ESTIMATED = 10;
 
 // Keys of up to 11 digits are below 10^11 < 2^40, their own accumulated values, and the range of
-// one scale is at most 2^-38 x 10^11 < 0.4 wide: most hold no whole number. Step 2's estimate
-// leaves many values their shape of 10 digits, with a margin that the reader's rounded powers
-// need at the shorter ones.
+// one scale is at most 2^-38 x 10^11 < 0.4 wide: most hold no whole number, which the reader's own
+// power at that scale shows (no_key_below_2_40).
 constexpr int FILTERED_DIGITS = 11;
 
 // One place of the order: a digit count, its numerals' length without the sign, and whether
@@ -552,12 +682,17 @@ struct ShapeOrder {
   // By the sign's length: the first place, and all after it, whose numerals a numeral of more
   // digits could match in length, or that the token could not hold.
   std::array<std::size_t, 2> unsure_from;
-  // Where the values of 12 and 13 digits, most of all, are settled without the general loop: the
-  // places of 11, 12 and 13 digits come first after the estimate's 11 (those of fewer digits
-  // between them are skipped anyway), none shares its length, and by the sign's length whether
-  // all three come before unsure_from.
-  std::array<std::size_t, 3> straight_places;
-  std::array<bool, 2> straight;
+  // Where the values of 11 to 13 digits, most of all, are settled without the general loop, once
+  // the estimates have ruled out every shape of 10 digits or fewer: by whether they leave 11
+  // digits open, and by the sign's length, whether the places of 11 (if open), 12 and 13 digits
+  // come first among those left, in that order, none shares its length with another of them, and
+  // all come before unsure_from. Then the lengths of those places, and the place after 13's.
+  std::array<std::array<bool, 2>, 2> straight;
+  std::array<int, 3> straight_lengths;
+  std::size_t after_straight;
+  // By the fewest digits below 10 that the estimate leaves, and by the sign's length: whether the
+  // first place the search visits has that digit count, alone at its length, before unsure_from.
+  std::array<std::array<bool, 2>, ESTIMATED> direct;
 };
 
 constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_ORDERS = [] {
@@ -598,16 +733,36 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
         if (other.n != shape.n && other.length == shape.length) shape.shares_length = true;
       }
     }
-    std::size_t at = order.skipped[static_cast<std::size_t>(FILTERED_DIGITS)];
-    bool in_order = true;
-    for (std::size_t j = 0; j < order.straight_places.size(); ++j) {
-      while (shapes[at].n < FILTERED_DIGITS) ++at;
-      in_order = in_order && shapes[at].n == FILTERED_DIGITS + static_cast<int>(j) &&
-                 !shapes[at].shares_length;
-      order.straight_places[j] = at++;
+    for (std::size_t at = 0; at < shapes.size(); ++at) {
+      const int n = shapes[at].n;
+      if (n >= FILTERED_DIGITS && n <= FILTERED_DIGITS + 2)
+        order.straight_lengths[static_cast<std::size_t>(n - FILTERED_DIGITS)] = shapes[at].length;
+      if (n == FILTERED_DIGITS + 2) order.after_straight = at + 1;
     }
-    for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length)
-      order.straight[sign_length] = in_order && at <= order.unsure_from[sign_length];
+    for (int fewest = 1; fewest < ESTIMATED; ++fewest) {
+      const std::size_t at = order.skipped[static_cast<std::size_t>(fewest)];
+      for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length) {
+        order.direct[static_cast<std::size_t>(fewest)][sign_length] =
+            shapes[at].n == fewest && !shapes[at].shares_length &&
+            at < order.unsure_from[sign_length];
+      }
+    }
+    for (std::size_t open = 0; open <= 1; ++open) {
+      const int least = FILTERED_DIGITS + (open != 0 ? 0 : 1);
+      std::size_t at = 0;
+      bool in_order = true;
+      for (int n = least; n <= FILTERED_DIGITS + 2; ++n) {
+        while (shapes[at].n < least) ++at;
+        const Place& shape = shapes[at++];
+        in_order = in_order && shape.n == n;
+        for (const Place& other : shapes) {
+          if (other.n >= least && other.n != shape.n && other.length == shape.length)
+            in_order = false;
+        }
+      }
+      for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length)
+        order.straight[open][sign_length] = in_order && at <= order.unsure_from[sign_length];
+    }
   }
   return orders;
 }();
@@ -650,6 +805,48 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   return exponents;
 }();
 
+// Steps 3 to 5 in general. The shapes by length, from first_place on; the first with a numeral
+// holds the shortest. Shapes of one length are weighed as the complete search weighs them, from the
+// highest scale down, a later one taking the place of the best when it is nearer (nearer's rule: or
+// as near and smaller, or exact). The best so far is kept in scalars and written out once: a
+// numeral built in memory and read back whole at once waits for its parts' stores to land. Apart
+// from fast_numeral, whose straight paths then keep fewer registers to save.
+[[gnu::noinline]] bool shapes_in_order(Binary x, double v, int k, const ShapeOrder& order,
+                                       std::size_t first_place, int fewest, int sign_length,
+                                       Numeral& result) {
+  bool found = false;
+  std::uint64_t best_digits = 0;
+  int best_n = 0;
+  int best_scale = 0;
+  int best_length = 0;
+  for (std::size_t i = first_place; i < FAST_SHAPES; ++i) {
+    const Place place = order.places[i];
+    const int n = place.n;
+    if (found && place.length > best_length) break;
+    if (n < fewest) continue;
+    // A numeral of more digits could be as short, or the token could not hold this one.
+    if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) return false;
+    const int s = k - n + 1;
+    // Most values' first shapes, of 10 and 11 digits, have no numeral, which one estimate shows.
+    if (n >= ESTIMATED && n <= FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
+    std::uint64_t digits = 0;
+    const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, n, s, digits)
+                                        : nearest_of_tail_shape(x, n, s, digits);
+    if (shape == Shape::UNSURE) return false;
+    if (shape == Shape::NONE) continue;
+    if (!found || nearer({digits, n, s, 0}, {best_digits, best_n, best_scale, 0}, x)) [[likely]] {
+      best_digits = digits;
+      best_n = n;
+      best_scale = s;
+      best_length = place.length;
+    }
+    found = true;
+    if (!place.shares_length) break;
+  }
+  if (found) result = {best_digits, best_n, best_scale, sign_length + best_length};
+  return found;
+}
+
 }  // namespace
 
 bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
@@ -683,68 +880,55 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
         fewest -= zeros;
       }
     }
+    // Without a trailing zero only the shape of 10 digits is left, which the reader's own power
+    // at k - 9 rules out for most of these values.
+    if (fewest == ESTIMATED && no_key_below_2_40(v, k - ESTIMATED + 1)) fewest = ESTIMATED + 1;
+    // Steps 3 to 5 for values read from short numerals: the one numeral of fewer than 10 digits
+    // that the estimate leaves is the whole number without its zeros, and where its shape comes
+    // first, alone at its length, it is the shortest numeral if it reads back at all.
+    if (fewest < ESTIMATED &&
+        order.direct[static_cast<std::size_t>(fewest)][static_cast<std::size_t>(sign_length)]) {
+      const int s = k - fewest + 1;
+      Range range{};
+      if (accumulated_range(x, s, range) && range.lo <= rest && rest <= range.hi) [[likely]] {
+        const std::size_t place = order.skipped[static_cast<std::size_t>(fewest)];
+        result = {rest, fewest, s, sign_length + order.places[place].length};
+        return true;
+      }
+    }
   }
   std::size_t first_place = order.skipped[static_cast<std::size_t>(fewest)];
   // Steps 3 to 5 for most values, whose numeral has 12 or 13 digits (85% of random bit patterns):
-  // where the order of their exponent is the plain one, the loop below would exclude 11 digits by
-  // the estimate and try 12 and then 13 digits, the first numeral found being the shortest; the
-  // same steps unrolled, with the digit counts known, leave the processor fewer branches to guess.
-  // The loop takes over after 13 digits, and wherever the estimate leaves 11 digits open.
-  if (fewest == FILTERED_DIGITS && order.straight[static_cast<std::size_t>(sign_length)] &&
-      no_key_below_2_40(v, k - FILTERED_DIGITS + 1)) {
-    std::uint64_t digits = 0;
-    Shape shape = nearest_of_shape(x, FILTERED_DIGITS + 1, k - FILTERED_DIGITS, digits);
-    int n = FILTERED_DIGITS + 1;
-    if (shape == Shape::NONE) {
-      n = FILTERED_DIGITS + 2;
-      shape = nearest_of_shape(x, n, k - n + 1, digits);
+  // where the order of their exponent allows, the loop below would try 11 digits where the
+  // estimate leaves them open, then 12 and 13 digits, the first numeral found being the shortest;
+  // the same steps unrolled, with the digit counts known, leave the processor fewer branches to
+  // guess. The loop takes over after 13 digits.
+  if (fewest == FILTERED_DIGITS) {
+    const bool eleven_open = !no_key_below_2_40(v, k - FILTERED_DIGITS + 1);
+    if (order.straight[eleven_open ? 1 : 0][static_cast<std::size_t>(sign_length)]) {
+      std::uint64_t digits = 0;
+      int n = FILTERED_DIGITS;
+      Shape shape = Shape::NONE;
+      if (eleven_open) [[unlikely]]
+        shape = nearest_of_shape(x, n, k - n + 1, digits);
+      if (shape == Shape::NONE) {
+        n = FILTERED_DIGITS + 1;
+        shape = nearest_of_shape(x, n, k - n + 1, digits);
+      }
+      if (shape == Shape::NONE) {
+        n = FILTERED_DIGITS + 2;
+        shape = nearest_of_shape(x, n, k - n + 1, digits);
+      }
+      if (shape == Shape::UNSURE) return false;
+      if (shape == Shape::FOUND) {
+        const int length = order.straight_lengths[static_cast<std::size_t>(n - FILTERED_DIGITS)];
+        result = {digits, n, k - n + 1, sign_length + length};
+        return true;
+      }
+      first_place = order.after_straight;
     }
-    if (shape == Shape::UNSURE) return false;
-    if (shape == Shape::FOUND) {
-      const Place place =
-          order.places[order.straight_places[static_cast<std::size_t>(n - FILTERED_DIGITS)]];
-      result = {digits, n, k - n + 1, sign_length + place.length};
-      return true;
-    }
-    first_place = order.straight_places.back() + 1;
   }
-  // Steps 3 to 5. The shapes by length; the first with a numeral holds the shortest. Shapes of one
-  // length are weighed as the complete search weighs them, from the highest scale down, a later one
-  // taking the place of the best when it is nearer (nearer's rule: or as near and smaller, or
-  // exact).
-  // The best so far is kept in scalars and written out once: a numeral built in memory and read
-  // back whole at once waits for its parts' stores to land.
-  bool found = false;
-  std::uint64_t best_digits = 0;
-  int best_n = 0;
-  int best_scale = 0;
-  int best_length = 0;
-  for (std::size_t i = first_place; i < FAST_SHAPES; ++i) {
-    const Place place = order.places[i];
-    const int n = place.n;
-    if (found && place.length > best_length) break;
-    if (n < fewest) continue;
-    // A numeral of more digits could be as short, or the token could not hold this one.
-    if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) return false;
-    const int s = k - n + 1;
-    // Most values' first shapes, of 10 and 11 digits, have no numeral, which one estimate shows.
-    if (n >= ESTIMATED && n <= FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
-    std::uint64_t digits = 0;
-    const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, n, s, digits)
-                                        : nearest_of_tail_shape(x, n, s, digits);
-    if (shape == Shape::UNSURE) return false;
-    if (shape == Shape::NONE) continue;
-    if (!found || nearer({digits, n, s, 0}, {best_digits, best_n, best_scale, 0}, x)) [[likely]] {
-      best_digits = digits;
-      best_n = n;
-      best_scale = s;
-      best_length = place.length;
-    }
-    found = true;
-    if (!place.shares_length) break;
-  }
-  if (found) result = {best_digits, best_n, best_scale, sign_length + best_length};
-  return found;
+  return shapes_in_order(x, v, k, order, first_place, fewest, sign_length, result);
 }
 
 }  // namespace real48::to_chars_detail
