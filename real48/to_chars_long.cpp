@@ -6,19 +6,20 @@
 
 #include "to_chars_estimates.h"
 #include "to_chars_exact.h"
+#include "to_chars_grid.h"
 #include "to_chars_layout.h"
 
 namespace real48::to_chars_detail {
 
-bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length, Numeral& found) {
+namespace {
+
+// Steps 4 and 5 for one shape, n digits at the given scale, once its keys' accumulated values are
+// known to lie in a range: keys_around(pivot) gives the keys in it nearest to the pivot.
+template <class KeysAround>
+bool best_with_keys(Binary x, int n, int scale, int length, KeysAround keys_around,
+                    Numeral& found) {
   const int key_digits = std::min(n, KEY_DIGITS);
   const int tail = n - key_digits;
-  // Step 3.
-  Interval span = accumulated;
-  if (tail > 0) {
-    span = before_tens(accumulated, tail);
-    if (span.empty) return false;
-  }
   // Step 4: the nearest numeral of this shape, and the key it starts with.
   const Halves halves = halves_of(x, scale);
   const Uint128 nearest = nearest_digits(halves);
@@ -34,7 +35,7 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
           : nearest / tail_power;
   const Uint128 keys_end = decimal_power(key_digits);
   const auto pivot = static_cast<std::uint64_t>(nearest_key >= keys_end ? keys_end : nearest_key);
-  const Keys keys = keys_in(span, key_digits, pivot);
+  const Keys keys = keys_around(pivot);
   if (!keys.has_below && !keys.has_above) return false;
   // Behind a key the tail digits are free: the nearest numeral's own, or all nines below it and
   // all zeros above it.
@@ -67,6 +68,42 @@ bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length,
   return true;
 }
 
+// best_of_shape for a key of 14 digits and a tail, from the values lo to hi (from 2^40 on) that
+// the final scaling takes onto x, all in integers. No key of 14 digits accumulates to 2^47 or
+// more, so the range's top is held to 2^48 and the keys' values to 64 bits.
+bool best_of_tail_shape(Binary x, Binary lo, Binary hi, int n, int scale, int length,
+                        Numeral& found) {
+  // Step 3.
+  if (!before_tens(lo, hi, n - KEY_DIGITS)) return false;
+  constexpr int ABOVE_EVERY_KEY_BITS = 48;
+  const auto whole = [](Binary a) {
+    return bits_of(a.m) + a.q > ABOVE_EVERY_KEY_BITS ? std::uint64_t{1} << ABOVE_EVERY_KEY_BITS
+                                                     : a.m << a.q;
+  };
+  const std::uint64_t first = whole(lo);
+  const std::uint64_t last = whole(hi);
+  return best_with_keys(
+      x, n, scale, length,
+      [first, last](std::uint64_t pivot) { return keys_in(first, last, KEY_DIGITS, pivot); },
+      found);
+}
+
+}  // namespace
+
+bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length, Numeral& found) {
+  const int key_digits = std::min(n, KEY_DIGITS);
+  const int tail = n - key_digits;
+  // Step 3.
+  Interval span = accumulated;
+  if (tail > 0) {
+    span = before_tens(accumulated, tail);
+    if (span.empty) return false;
+  }
+  return best_with_keys(
+      x, n, scale, length,
+      [&span, key_digits](std::uint64_t pivot) { return keys_in(span, key_digits, pivot); }, found);
+}
+
 namespace {
 
 // For each decimal exponent k of a value, from 10^-39 (below the least value, 2^-128) to 10^38
@@ -84,6 +121,9 @@ struct Place {
 struct LengthOrder {
   std::array<Place, MAX_DIGITS> places;
   std::size_t count;
+  // By a count of digits r: the first place of more than r digits; every place before it has at
+  // most r.
+  std::array<std::size_t, MAX_DIGITS + 1> first_beyond;
 };
 
 constexpr std::array<LengthOrder, GREATEST_K - LEAST_K + 1> LENGTH_ORDERS = [] {
@@ -107,6 +147,10 @@ constexpr std::array<LengthOrder, GREATEST_K - LEAST_K + 1> LENGTH_ORDERS = [] {
         order.places[j] = a;
       }
     }
+    for (int r = 0; r <= MAX_DIGITS; ++r) {
+      std::size_t& first = order.first_beyond[static_cast<std::size_t>(r)];
+      while (first < order.count && order.places[first].n <= r) ++first;
+    }
   }
   return orders;
 }();
@@ -117,8 +161,12 @@ Numeral long_numeral(Real48 value, int k, int ruled_digits, int least_length, in
   const Binary x = binary_of(value);
   const double v = double_of(x);
   const LengthOrder& order = LENGTH_ORDERS[static_cast<std::size_t>(k - LEAST_K)];
+  // The places before the first of more than ruled_digits digits are ruled out up to the last
+  // shorter than least_length; the lengths grow along the order, so the rest of them follow it.
+  std::size_t first = order.first_beyond[static_cast<std::size_t>(ruled_digits)];
+  while (first > 0 && order.places[first - 1].length >= least_length) --first;
   Numeral best{0, 0, 0, NO_LAYOUT};
-  for (std::size_t i = 0; i < order.count; ++i) {
+  for (std::size_t i = first; i < order.count; ++i) {
     const Place place = order.places[i];
     if (place.n <= ruled_digits && place.length < least_length) continue;
     const int length = sign_length + place.length;
@@ -126,10 +174,19 @@ Numeral long_numeral(Real48 value, int k, int ruled_digits, int least_length, in
     if (length > best.length || length > CAPACITY) break;
     const int s = k - place.n + 1;
     if (undone(v, s) > PAST_LARGEST) continue;
-    const Interval accumulated = accumulated_for(value, v, s);
-    if (accumulated.empty || real_compare(accumulated.hi, real_from_integer(1)) < 0) continue;
     Numeral candidate{};
-    if (!best_of_shape(x, accumulated, place.n, s, length, candidate)) continue;
+    if (place.n > KEY_DIGITS && s <= 0) {
+      // A tail after the key, and a scaling that divides: all in integers from 2^40 on, where the
+      // accumulated values of such numerals lie.
+      Binary lo{};
+      Binary hi{};
+      if (!accumulated_from_2_40(x, s, lo, hi)) continue;
+      if (!best_of_tail_shape(x, lo, hi, place.n, s, length, candidate)) continue;
+    } else {
+      const Interval accumulated = accumulated_for(value, v, s);
+      if (accumulated.empty || real_compare(accumulated.hi, real_from_integer(1)) < 0) continue;
+      if (!best_of_shape(x, accumulated, place.n, s, length, candidate)) continue;
+    }
     // Of numerals of one length the nearest, weighed as the complete search weighs them.
     if (best.length == NO_LAYOUT || nearer(candidate, best, x)) best = candidate;
   }
