@@ -16,7 +16,7 @@ namespace real48::to_chars_detail {
 bool fast_numeral(Real48 value, int sign_length, Numeral& result);
 
 // Whether to_chars takes the complete search for a value: neither a whole number below 2^40 nor
-// one the fast path proves. For measuring the share of values that do.
+// one the fast path settles (with the long path's help). For measuring the share of values that do.
 bool needs_complete_search(Real48 value);
 
 }  // namespace real48::to_chars_detail

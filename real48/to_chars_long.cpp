@@ -1,3 +1,18 @@
+// The long path: the numerals of a key and a tail of six digits or more, once the fast path has
+// ruled out every shape shorter than they could be.
+//
+//   Step L1. The shapes of the value's decimal exponent in the order of their numerals' lengths
+//            (LENGTH_ORDERS), from the first that the fast path has not ruled out.
+//   Step L2. Per shape, the whole numbers that the final scaling takes onto the value: at the
+//            scales from 0 down exact products from 2^40 on (accumulated_from_2_40), where the
+//            values of keys with a tail lie; above, accumulated_for.
+//   Step L3. The complete search's Steps 3 to 5 for the shape: back through the tail's
+//            multiplications by ten to the keys' values (before_tens), the keys there nearest to
+//            the nearest numeral's (keys_in), the tail digits free.
+//   Step L4. The first length with a numeral holds the shortest; of numerals of one length the
+//            nearer takes the place of the best, as in the complete search. No numeral at all
+//            leaves the value to Step 7.
+
 #include "to_chars_long.h"
 
 #include <algorithm>
@@ -161,8 +176,9 @@ Numeral long_numeral(Real48 value, int k, int ruled_digits, int least_length, in
   const Binary x = binary_of(value);
   const double v = double_of(x);
   const LengthOrder& order = LENGTH_ORDERS[static_cast<std::size_t>(k - LEAST_K)];
-  // The places before the first of more than ruled_digits digits are ruled out up to the last
-  // shorter than least_length; the lengths grow along the order, so the rest of them follow it.
+  // Step L1. Before the first place of more than ruled_digits digits every place has at most that
+  // many, and those shorter than least_length are ruled out; the lengths grow along the order, so
+  // the places left among them are its last few.
   std::size_t first = order.first_beyond[static_cast<std::size_t>(ruled_digits)];
   while (first > 0 && order.places[first - 1].length >= least_length) --first;
   Numeral best{0, 0, 0, NO_LAYOUT};
@@ -170,10 +186,12 @@ Numeral long_numeral(Real48 value, int k, int ruled_digits, int least_length, in
     const Place place = order.places[i];
     if (place.n <= ruled_digits && place.length < least_length) continue;
     const int length = sign_length + place.length;
-    // The first length with a numeral holds the shortest; the lengths only grow from here.
+    // Step L4: the first length with a numeral holds the shortest; the lengths only grow from
+    // here.
     if (length > best.length || length > CAPACITY) break;
     const int s = k - place.n + 1;
     if (undone(v, s) > PAST_LARGEST) continue;
+    // Steps L2 and L3.
     Numeral candidate{};
     if (place.n > KEY_DIGITS && s <= 0) {
       // A tail after the key, and a scaling that divides: all in integers from 2^40 on, where the
@@ -187,7 +205,7 @@ Numeral long_numeral(Real48 value, int k, int ruled_digits, int least_length, in
       if (accumulated.empty || real_compare(accumulated.hi, real_from_integer(1)) < 0) continue;
       if (!best_of_shape(x, accumulated, place.n, s, length, candidate)) continue;
     }
-    // Of numerals of one length the nearest, weighed as the complete search weighs them.
+    // Step L4.
     if (best.length == NO_LAYOUT || nearer(candidate, best, x)) best = candidate;
   }
   return best;
