@@ -860,7 +860,7 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
     if (n < fewest) continue;
     // A numeral of more digits could be as short, or the token could not hold this one. Where no
     // shape so far has a numeral, every shorter one is ruled out, and the long path settles the
-    // value from this length on (to_chars_long.h; helper long's hand-off, one of two).
+    // value from this length on (to_chars_long.h; the long path's hand-off, one of two).
     if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) {
       if (found) return false;
       result = long_numeral(value, k, FAST_SHAPES, place.length, sign_length);
@@ -887,7 +887,7 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
     result = {best_digits, best_n, best_scale, sign_length + best_length};
     return true;
   }
-  // No shape of up to 19 digits has a numeral: the long path settles the value (helper long's
+  // No shape of up to 19 digits has a numeral: the long path settles the value (the long path's
   // hand-off, two of two).
   result = long_numeral(value, k, FAST_SHAPES, NO_LAYOUT, sign_length);
   return true;
