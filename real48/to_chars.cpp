@@ -9,8 +9,11 @@
 //   Step 1. A whole number below 2^40 reads exactly from its own digits: its numeral is written
 //           directly, with an exponent for trailing zeros where that is shorter. Most other
 //           values have a shortest numeral of at most 19 digits, which the fast path
-//           (to_chars_fast) finds from the ranges that the final scaling takes onto the value;
-//           the steps below are the complete search for the rest.
+//           (to_chars_fast) finds from the ranges that the final scaling takes onto the value.
+//           Where it rules out every shape shorter than a numeral of 20 digits or more could be,
+//           the long path (to_chars_long) weighs the shapes left in the order of their lengths,
+//           each by Steps 3 to 5 below, and settles the value: its numeral, or none (Step 7).
+//           The steps below are the complete search for what neither can settle.
 //   Step 2. Per scale, from the highest one worth trying down to the lowest that can reach the
 //           value: the whole numbers that the final scaling maps onto the value (accumulated_for),
 //           a range, since every step is monotone and rounds to nearest: the values from half a
@@ -31,7 +34,8 @@
 // Then the numeral is written in its shortest layout (to_chars_layout.h). The parts, one job to a
 // file: the exact arithmetic of the comparisons and the expansion (to_chars_exact), the estimates
 // in doubles that decide most questions first (to_chars_estimates), the reader's steps backwards
-// (to_chars_inverse), and the layout and writing (to_chars_layout).
+// (to_chars_inverse), one shape's best numeral and the long path (to_chars_long), and the layout
+// and writing (to_chars_layout).
 
 #include "real48/to_chars.h"
 
@@ -45,6 +49,7 @@
 #include "to_chars_fast.h"
 #include "to_chars_inverse.h"
 #include "to_chars_layout.h"
+#include "to_chars_long.h"
 
 namespace real48 {
 namespace {
@@ -75,71 +80,12 @@ bool whole_number_numeral(Binary x, int sign_length, Numeral& result) {
   return true;
 }
 
-// Steps 3 to 5 for one shape: the best numeral of n digits at the given scale that reads back to
-// x, if any.
-bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length, Numeral& found) {
-  const int key_digits = std::min(n, KEY_DIGITS);
-  const int tail = n - key_digits;
-  // Step 3.
-  Interval span = accumulated;
-  if (tail > 0) {
-    span = before_tens(accumulated, tail);
-    if (span.empty) return false;
-  }
-  // Step 4: the nearest numeral of this shape, and the key it starts with.
-  const Halves halves = halves_of(x, scale);
-  const Uint128 nearest = nearest_digits(halves);
-  const Uint128 tail_power = decimal_power(tail);
-  // A 64-bit division where the digits and the power allow it (10^19 is below 2^64), several times
-  // as fast as a wide one.
-  constexpr int NARROW_POWERS = 19;
-  const bool narrow_division =
-      static_cast<std::uint64_t>(nearest >> 64) == 0 && tail <= NARROW_POWERS;
-  const Uint128 nearest_key =
-      narrow_division
-          ? Uint128{static_cast<std::uint64_t>(nearest) / static_cast<std::uint64_t>(tail_power)}
-          : nearest / tail_power;
-  const Uint128 keys_end = decimal_power(key_digits);
-  const auto pivot = static_cast<std::uint64_t>(nearest_key >= keys_end ? keys_end : nearest_key);
-  const Keys keys = keys_in(span, key_digits, pivot);
-  if (!keys.has_below && !keys.has_above) return false;
-  // Behind a key the tail digits are free: the nearest numeral's own, or all nines below it and
-  // all zeros above it.
-  const auto numeral_of = [&](std::uint64_t key) {
-    Uint128 digits = Uint128{key} * tail_power;
-    if (key == nearest_key) {
-      digits = nearest;
-    } else if (key < nearest_key) {
-      digits += tail_power - 1;
-    }
-    return Numeral{digits, n, scale, 0};
-  };
-  // Step 5.
-  Numeral best{};
-  if (keys.has_below && keys.has_above) {
-    const Numeral below = numeral_of(keys.below);
-    const Numeral above = numeral_of(keys.above);
-    // Both lie below 10^n, and x / 10^s near them (see the digit counts tried): for n up to 36
-    // their doubles, their sum and floor(2x / 10^s) stay far below 2^128.
-    constexpr int NARROW_DIGITS = 37;
-    const bool narrow = n < NARROW_DIGITS;
-    best = (narrow ? nearer_at_scale(below.digits, above.digits, halves) : nearer(below, above, x))
-               ? below
-               : above;
-  } else {
-    best = numeral_of(keys.has_below ? keys.below : keys.above);
-  }
-  best.length = length;
-  found = best;
-  return true;
-}
-
 // Steps 2 to 6: the shortest numeral that reads back to a positive value, nearest first among
 // equals.
 bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   const Binary x = binary_of(value);
   if (whole_number_numeral(x, sign_length, result)) return true;
-  if (fast_numeral(value, sign_length, result)) return true;
+  if (fast_numeral(value, sign_length, result)) return result.length != NO_LAYOUT;
   const double x_double = double_of(x);
   // The value lies within [2^k, 2^(k+1)) for k = exponent - bias, so from 10^(p+1) on and below
   // 10^(p+3): floor(log10(2^k)) = p + 1 is exact, and 2^(k+1) adds at most one decimal place.
@@ -155,10 +101,8 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   // largest value, where the accumulation fails; p - 42 leaves five scales to spare.
   const int top = std::min(MAX_SCALE, p + 3);
   const int bottom = std::max(MIN_SCALE, p - 42);
-  // Every value that a scaling takes onto this one lies within 2^-35 of the estimate of
-  // value / 10^s, relative to it, so from the scale where that estimate passes 2^127 on down the
-  // digits would accumulate past the largest value: the spare scales end there.
-  constexpr double PAST_LARGEST = 0x1p127 * (1 + 0x1p-30);
+  // From the scale where the estimate passes PAST_LARGEST on down no digits reach the value: the
+  // spare scales end there.
   for (int s = highest_scale_worth_trying(x_double, top, bottom); s >= bottom; --s) {
     if (undone(x_double, s) > PAST_LARGEST) break;
     // Step 6. Fewest digits first: as the scale goes down the bound grows, except that it drops

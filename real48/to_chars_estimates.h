@@ -69,6 +69,11 @@ inline double undone(double v, int scale) {
   return v * unscaling_factor(scale);
 }
 
+// Every value that a scaling takes onto a target lies within 2^-35 of the estimate of
+// target / 10^scale, relative to it, so where that estimate passes 2^127 the digits would have to
+// accumulate past the largest value: no numeral of that scale reads back.
+constexpr double PAST_LARGEST = 0x1p127 * (1 + 0x1p-30);
+
 // Below this estimate values have fraction bits, so that not all of them are whole numbers.
 constexpr double START_HAS_FRACTION_BITS = 0x1p38;
 

@@ -39,6 +39,7 @@
 #include "to_chars_exact.h"
 #include "to_chars_grid.h"
 #include "to_chars_layout.h"
+#include "to_chars_long.h"
 
 namespace real48::to_chars_detail {
 namespace {
@@ -824,8 +825,14 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     const int n = place.n;
     if (found && place.length > best_length) break;
     if (n < fewest) continue;
-    // A numeral of more digits could be as short, or the token could not hold this one.
-    if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) return false;
+    // A numeral of more digits could be as short, or the token could not hold this one. Where no
+    // shape so far has a numeral, every shorter one is ruled out, and the long path settles the
+    // value from this length on (to_chars_long.h; the long path's hand-off, one of two).
+    if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) {
+      if (found) return false;
+      result = long_numeral(value, k, FAST_SHAPES, place.length, sign_length);
+      return true;
+    }
     const int s = k - n + 1;
     // Most values' first shapes, of 10 and 11 digits, have no numeral, which one estimate shows.
     if (n >= ESTIMATED && n <= FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
@@ -843,8 +850,14 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     found = true;
     if (!place.shares_length) break;
   }
-  if (found) result = {best_digits, best_n, best_scale, sign_length + best_length};
-  return found;
+  if (found) {
+    result = {best_digits, best_n, best_scale, sign_length + best_length};
+    return true;
+  }
+  // No shape of up to 19 digits has a numeral: the long path settles the value (the long path's
+  // hand-off, two of two).
+  result = long_numeral(value, k, FAST_SHAPES, NO_LAYOUT, sign_length);
+  return true;
 }
 
 }  // namespace

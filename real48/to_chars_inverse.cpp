@@ -345,20 +345,66 @@ Interval accumulated_for(Real48 target, double target_double, int scale) {
                        {quarters_beyond(h.m), first.p, h.e - 2 + first.f, 1});
 }
 
-Interval before_tens(Interval after, int count) {
+namespace {
+
+// The least value from 2^40 on, and the largest value, as m x 2^q.
+constexpr Binary LEAST_FROM_2_40{Real48::LEADING_BIT, 1};
+constexpr Binary LARGEST_BINARY{EXACT_LIMIT - 1, Real48::MAX_EXPONENT - Real48::UNIT_EXPONENT};
+
+constexpr bool below(Binary a, Binary b) {
+  return a.q < b.q || (a.q == b.q && a.m < b.m);
+}
+
+// The values from lo to hi, each raised or lowered onto the range from 2^40 to the largest value;
+// false when none is left.
+bool within_from_2_40(Grid c, Grid h, Binary& lo, Binary& hi) {
+  lo = {c.m, c.e};
+  hi = {h.m, h.e};
+  if (below(lo, LEAST_FROM_2_40)) lo = LEAST_FROM_2_40;
+  if (below(LARGEST_BINARY, hi)) hi = LARGEST_BINARY;
+  return !below(hi, lo);
+}
+
+}  // namespace
+
+bool accumulated_from_2_40(Binary target, int scale, Binary& lo, Binary& hi) {
+  assert(scale <= 0);
+  if (scale == 0) {
+    // Read unscaled: the target itself, a whole number from 2^40 on.
+    lo = hi = target;
+    return !below(target, LEAST_FROM_2_40);
+  }
+  const std::uint64_t low = quarters_below(target.m);
+  const std::uint64_t beyond = quarters_beyond(target.m);
+  Power power = reader_power(scale >= DEEP_SCALE ? -scale : DEEP_SCALE - scale);
+  Grid c = grid_at_or_above(Uint128{low} * power.p, target.q - 2 + power.f);
+  Grid h = grid_below(Uint128{beyond} * power.p, target.q - 2 + power.f);
+  if (scale < DEEP_SCALE) {
+    // Divided by 10^36 first: the values that the second division takes onto the target, and then
+    // the operands of the first.
+    if (c.e > h.e || (c.e == h.e && c.m > h.m)) return false;
+    power = reader_power(-DEEP_SCALE);
+    const Grid first_c =
+        grid_at_or_above(Uint128{quarters_below(c.m)} * power.p, c.e - 2 + power.f);
+    h = grid_below(Uint128{quarters_beyond(h.m)} * power.p, h.e - 2 + power.f);
+    c = first_c;
+  }
+  return within_from_2_40(c, h, lo, hi);
+}
+
+bool before_tens(Binary& lo, Binary& hi, int count) {
   // From 2^40 on every value is a whole number m x 2^q. An exact bound of ten times one,
   // (quarters_below or quarters_beyond of m) x 2^(q-2), over ten is (that x 2 / 5) x 2^(q-4), of 40
   // bits when that x 2 lies below 2^40 x 5, and otherwise (that / 5) x 2^(q-3). The values below
   // 2^40 are left out: every key of 14 digits accumulates to 10^13 or more, and so do the values
   // that its tail passes through.
-  constexpr Binary LEAST{Real48::LEADING_BIT, 1};
-  const auto below = [](Binary a, Binary b) { return a.q < b.q || (a.q == b.q && a.m < b.m); };
   constexpr std::uint64_t FIVE_UNITS = 5 * EXACT_LIMIT;
-  Binary lo = binary_of(after.lo);
-  Binary hi = binary_of(after.hi);
+  // Both ends only fall, and a low end that falls below 2^40 stays there: raised to 2^40 it would
+  // fall below it again at the next step. So the ends are raised to 2^40 once, at the end, the
+  // steps in between going on below it as on the grid above; an interval that empties on the way
+  // stays empty, each end's step being monotone.
   for (int i = 0; i < count; ++i) {
-    if (below(lo, LEAST)) lo = LEAST;
-    if (below(hi, lo)) return NO_VALUES;
+    if (below(hi, lo)) return false;
     // The least value whose ten-fold rounds to lo or above.
     const std::uint64_t x = quarters_below(lo.m);
     if (2 * x < FIVE_UNITS) {
@@ -372,8 +418,14 @@ Interval before_tens(Interval after, int count) {
     hi = 2 * y <= FIVE_UNITS ? Binary{(2 * y + 4) / 5 - 1, hi.q - 4}
                              : Binary{(y + 4) / 5 - 1, hi.q - 3};
   }
-  if (below(lo, LEAST)) lo = LEAST;
-  if (below(hi, lo)) return NO_VALUES;
+  if (below(lo, LEAST_FROM_2_40)) lo = LEAST_FROM_2_40;
+  return !below(hi, lo);
+}
+
+Interval before_tens(Interval after, int count) {
+  Binary lo = binary_of(after.lo);
+  Binary hi = binary_of(after.hi);
+  if (!before_tens(lo, hi, count)) return NO_VALUES;
   return {Real48::from_fields(false, lo.q + Real48::UNIT_EXPONENT, lo.m),
           Real48::from_fields(false, hi.q + Real48::UNIT_EXPONENT, hi.m), false};
 }

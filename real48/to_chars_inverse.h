@@ -31,6 +31,20 @@ Interval accumulated_for(Real48 target, double target_double, int scale);
 // below never matter.
 Interval before_tens(Interval after, int count);
 
+// ---- From 2^40 on, in integers -----------------------------------------------------------------
+
+// The accumulated values of numerals of 15 digits or more lie from 10^14 on, where every value is a
+// whole number m x 2^q (binary_of's form): there the steps backwards run on (m, q) alone, and a
+// value from 2^40 on stands for itself, with no conversion to the six bytes and back.
+
+// What accumulated_for gives from 2^40 on, at a scale from 0 down, as the ends lo and hi: the
+// scaling there divides, so the operands lie within the bounds times the powers, exact products
+// of at most 82 bits, rounded to the grid. False when no value from 2^40 on is among them.
+bool accumulated_from_2_40(Binary target, int scale, Binary& lo, Binary& hi);
+
+// before_tens on such ends, in place; false when no value is left.
+bool before_tens(Binary& lo, Binary& hi, int count);
+
 // The keys of a digit count whose accumulated value lies in an interval: the greatest at or below
 // the pivot and the least above it.
 struct Keys {

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -170,6 +171,28 @@ TEST(ToChars, KnownValues) {
     const real48::ShortestChars result = real48::to_chars(pattern(bytes));
     EXPECT_EQ(result.view(), text) << bytes;
     EXPECT_TRUE(result.round_trips) << bytes;
+  }
+}
+
+// Values whose every numeral of up to 19 digits fails to read back: a 14-digit key and a tail of
+// six digits or more, the tail the nearest numeral's own, all nines or all zeros, in each layout;
+// and values without any numeral, which take that of their nearest neighbour with one.
+TEST(ToChars, NumeralsOfTwentyDigitsOrMore) {
+  const std::vector<std::tuple<std::string, std::string, bool>> rows = {
+      {"89 ad 5c 30 09 7e", "508.071788391399999999", true},
+      {"da b3 cf 32 e5 65", "1111705487678799999999999999.9999", true},
+      {"0a 02 1b 47 44 d0", "-24481634105031765922e-55", true},
+      {"d5 d7 1f a3 02 3a", "2810908203685916445141e4", true},
+      {"8f 75 4c 94 09 6d", "30340.789645819999999999999999999", true},
+      {"be cb 59 91 4d 7c", "4545086771402113024.000", true},  // its first 19 digits do not
+      {"c4 26 a0 b3 ae ea", "-270570418419783434240.0", true},
+      {"d5 45 57 5b 8b cc", "-3090987013555e13", false},
+      {"88 97 3e 6d 57 74", "244.3415106884", false},
+  };
+  for (const auto& [bytes, text, round_trips] : rows) {
+    const real48::ShortestChars result = real48::to_chars(pattern(bytes));
+    EXPECT_EQ(result.view(), text) << bytes;
+    EXPECT_EQ(result.round_trips, round_trips) << bytes;
   }
 }
 
