@@ -812,9 +812,9 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
 // as near and smaller, or exact). The best so far is kept in scalars and written out once: a
 // numeral built in memory and read back whole at once waits for its parts' stores to land. Apart
 // from fast_numeral, whose straight paths then keep fewer registers to save.
-[[gnu::noinline]] bool shapes_in_order(Binary x, double v, int k, const ShapeOrder& order,
-                                       std::size_t first_place, int fewest, int sign_length,
-                                       Numeral& result) {
+[[gnu::noinline]] bool shapes_in_order(Real48 value, Binary x, double v, int k,
+                                       const ShapeOrder& order, std::size_t first_place, int fewest,
+                                       int sign_length, Numeral& result) {
   bool found = false;
   std::uint64_t best_digits = 0;
   int best_n = 0;
@@ -941,7 +941,7 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
       first_place = order.after_straight;
     }
   }
-  return shapes_in_order(x, v, k, order, first_place, fewest, sign_length, result);
+  return shapes_in_order(value, x, v, k, order, first_place, fewest, sign_length, result);
 }
 
 }  // namespace real48::to_chars_detail
