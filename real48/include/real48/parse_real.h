@@ -123,16 +123,15 @@ ParsedReal finish_short_numeral(std::span<const std::uint8_t> text, std::size_t 
   if (length - 1 >= SHORT_NUMERAL_BYTES) return compiled_parse_real(text);
   std::size_t pos = is_real_sign(bytes[0]) ? 1 : 0;
   std::uint64_t sum = 0;
-  const auto take_digits = [&] {
-    std::uint32_t digit = 0;
-    for (; pos < length && (digit = digit_value(bytes[pos])) <= 9; ++pos) sum = sum * 10 + digit;
-  };
+  std::uint32_t digit = 0;
+  // The two runs of digits are two loops, not one function of both: a closure over the sum and
+  // the position may keep them in memory.
   const std::size_t integer_start = pos;
-  take_digits();
+  for (; pos < length && (digit = digit_value(bytes[pos])) <= 9; ++pos) sum = sum * 10 + digit;
   std::size_t fraction_digits = 0;
   if (pos < length && bytes[pos] == '.') {
     const std::size_t fraction_start = ++pos;
-    take_digits();
+    for (; pos < length && (digit = digit_value(bytes[pos])) <= 9; ++pos) sum = sum * 10 + digit;
     fraction_digits = pos - fraction_start;
   } else if (pos == integer_start) {
     return {Real48{}, ParseError::no_numeral, length};
@@ -148,12 +147,14 @@ ParsedReal finish_short_numeral(std::span<const std::uint8_t> text, std::size_t 
 
 }  // namespace detail
 
-constexpr ParsedReal parse_real(std::span<const std::uint8_t> text) noexcept {
+// Always inline, since the point of the inline path is that the caller's code holds it.
+[[gnu::always_inline]] constexpr ParsedReal parse_real(
+    std::span<const std::uint8_t> text) noexcept {
   if (std::is_constant_evaluated()) return detail::plain_parse_real(text.data(), text.size());
   return detail::read_short_numeral(text);
 }
 
-constexpr ParsedReal parse_real(std::string_view text) noexcept {
+[[gnu::always_inline]] constexpr ParsedReal parse_real(std::string_view text) noexcept {
   if (std::is_constant_evaluated()) return detail::plain_parse_real(text.data(), text.size());
   return detail::read_short_numeral(std::span<const std::uint8_t>(
       reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
