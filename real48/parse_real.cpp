@@ -43,12 +43,14 @@ constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
   return static_cast<std::uint32_t>(v);
 }
 
-// The digits of a numeral whose digits and point take at most SHORT_NUMERAL_BYTES bytes
-// (has_few_digits tells from its length and where its exponent letter stands), which is nearly
-// every numeral: so many digits, leading zeros among them, are summed in a 64-bit integer with no
-// test at all, and the value they accumulate into comes from the sum afterwards.
+// The digits of a numeral whose digits and point take at most 19 bytes (has_few_digits tells from
+// its length and where its exponent letter stands), which is nearly every numeral: 19 digits,
+// leading zeros among them, stay below 10^19 < 2^64, so they are summed in a 64-bit integer with
+// no test at all, and the value they accumulate into comes from the sum afterwards.
 class FewDigits {
  public:
+  static constexpr std::size_t MAX_BYTES = 19;
+
   bool read(std::span<const std::uint8_t> text, std::size_t& pos) {
     const std::size_t length = text.size();
     std::uint64_t sum = sum_;
@@ -176,12 +178,12 @@ class DigitValue {
   return scaled_result(numeral.negative, digits.magnitude(), static_cast<int>(scale), numeral.left);
 }
 
-// Whether a numeral's digits and point take at most SHORT_NUMERAL_BYTES bytes, from the bytes it
+// Whether a numeral's digits and point take at most FewDigits::MAX_BYTES bytes, from the bytes it
 // is made of: all of its text after the sign is that short, or an exponent letter stands among the
 // eight bytes up to the one after them (the digits and the point all come before it, and any other
 // byte ends them sooner).
 bool has_few_digits(std::span<const std::uint8_t> text) {
-  constexpr std::size_t FEW = detail::SHORT_NUMERAL_BYTES;
+  constexpr std::size_t FEW = FewDigits::MAX_BYTES;
   const std::size_t length = text.size();
   if (length <= FEW) return true;
   const std::size_t sign = numerals::is_real_sign(text[0]) ? 1 : 0;

@@ -583,7 +583,7 @@ TEST(ParseReal, NeverLooksPastTheEndOfItsSpan) {
   EXPECT_EQ(hex(seven.value), "95 00 00 38 b4 16");
 }
 
-// Text of at most 19 bytes is read inline, which hands an exponent or a sum of 2^40 on over to the
+// Text of at most 15 bytes is read inline, which hands an exponent or a sum of 2^40 on over to the
 // library. There, numerals whose digits and point take at most 19 bytes after the sign, or whose
 // exponent letter stands within the 20 bytes after it, sum their digits with no test, and from a
 // sum of 2^40 on (13 digits or more) round from the sum; others take the way that tests each digit

@@ -95,10 +95,11 @@ namespace detail {
 // sequence, in a fraction of its time.
 ParsedReal compiled_parse_real(std::span<const std::uint8_t> text) noexcept;
 
-// The longest text that read_short_numeral takes: 19 digits, leading zeros among them, stay below
-// 10^19 < 2^64, so their sum in a 64-bit integer never wraps, and 19 fraction digits at most keep
-// the scale within the powers of ten that the reader divides by.
-inline constexpr std::size_t SHORT_NUMERAL_BYTES = 19;
+// The longest text that read_short_numeral takes. Longer numerals mostly have 13 digits or more,
+// which pass 2^40 or come with an exponent: the library reads those eight digits at a time, and
+// here, one digit at a time, they would cost more than the call saves. So few digits also keep
+// their sum in a 64-bit integer far from wrapping.
+inline constexpr std::size_t SHORT_NUMERAL_BYTES = 15;
 
 // The rest of a numeral of which read_short_numeral, or the compiled reader's like path, has
 // read the sign and the digits up to `pos`, summed in `digits` with `fraction_digits` of them
@@ -114,7 +115,7 @@ ParsedReal finish_short_numeral(std::span<const std::uint8_t> text, std::size_t 
 // by a reciprocal, and its result stays in registers, so that a caller reading many numerals
 // overlaps them; a call into the library would save registers and return the result through
 // memory. Any other text goes to the library, which gives the same bits. No quotient leaves the
-// range: the digits are at least 1 and the divisor at most 10^19.
+// range: the digits are at least 1 and the divisor at most 10^14.
 [[gnu::always_inline]] inline ParsedReal read_short_numeral(
     std::span<const std::uint8_t> text) noexcept {
   const std::uint8_t* const bytes = text.data();
