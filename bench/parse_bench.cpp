@@ -327,12 +327,6 @@ void read_chained(benchmark::State& state, const std::vector<Token>& tokens, Rea
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tokens.size()));
 }
 
-// Each reader as a type of its own, so that the timed loop calls it directly, as a program calls
-// a reader: through a function pointer every token would pay for an indirect call, and a reader
-// that is inline in its header could not be inlined into the loop.
-template <auto read>
-constexpr auto direct = [](Token t, bool& whole) { return read(t, whole); };
-
 template <class Read>
 void add(const std::string& name, const std::vector<Token>& tokens, Read read) {
   benchmark::RegisterBenchmark(
@@ -357,15 +351,15 @@ void add_real(const std::string& row, const std::vector<Token>& tokens) {
       }
     };
 #ifdef LAGTERM_BENCH_PARSE_REAL
-    add_mode("parse_real", direct<read_parse_real>);
+    add_mode("parse_real", read_parse_real);
 #endif
-    add_mode("strtod", direct<read_strtod>);
-    add_mode("fast_float", direct<read_fast_float>);
+    add_mode("strtod", read_strtod);
+    add_mode("fast_float", read_fast_float);
   }
 }
 
 void add_integer(const std::string& group, const std::vector<Token>& tokens) {
-  add(group + "/parse_integer", tokens, direct<read_parse_integer>);
+  add(group + "/parse_integer", tokens, read_parse_integer);
   add(group + "/from_chars", tokens,
       [](Token t, bool& whole) { return std::int64_t{read_from_chars(t, whole)}; });
   add(group + "/strtol", tokens,
