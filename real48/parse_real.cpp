@@ -76,10 +76,7 @@ class FewDigits {
     return true;
   }
 
-  bool is_zero() const { return sum_ == 0; }
-
-  // The value when it is not zero.
-  detail::Magnitude magnitude() const { return detail::accumulated_key(sum_); }
+  std::uint64_t sum() const { return sum_; }
 
  private:
   std::uint64_t sum_ = 0;
@@ -194,9 +191,32 @@ bool has_few_digits(std::span<const std::uint8_t> text) {
          numerals::has_exponent_letter(numerals::eight_bytes(text.data() + sign + FEW + 1 - 8));
 }
 
-// A numeral that has_few_digits admits, in one pass with nothing kept but the sum and two counts.
-// Its exponent, when it has one, is read here unless it is no integer numeral or outside -63..63;
-// then the way that tells every failure apart reads the whole numeral again.
+// The rest of a numeral of few digits, read up to `pos` with nothing kept but the sum of its
+// digits and the count of those after the point. Its exponent, when it has one, is read here unless
+// it is no integer numeral or outside -63..63; then the way that tells every failure apart reads
+// the whole numeral again.
+[[gnu::always_inline]] inline ParsedReal finished(std::span<const std::uint8_t> text,
+                                                  std::size_t pos, std::uint64_t sum,
+                                                  std::size_t fraction_digits) {
+  const std::size_t length = text.size();
+  std::size_t left = length - pos;
+  // At most 19 fraction digits: without an exponent the scale cannot leave its range.
+  int scale = -static_cast<int>(fraction_digits);
+  if (pos < length && numerals::is_exponent_letter(text[pos])) {
+    const numerals::ParsedInteger parsed = numerals::parse_integer(text.subspan(pos + 1));
+    if (!parsed.ok || parsed.value < -numerals::MAX_REAL_EXPONENT ||
+        parsed.value > numerals::MAX_REAL_EXPONENT) [[unlikely]]
+      return read_any_numeral(text);
+    scale += parsed.value;
+    left = parsed.left;
+    if (scale < MIN_SCALE || scale > MAX_POW10) [[unlikely]]
+      return failure(ParseError::scale_out_of_range, left);
+  }
+  if (sum == 0) return {Real48{}, ParseError::none, left};
+  return scaled_result(text[0] == '-', detail::accumulated_key(sum), scale, left);
+}
+
+// A numeral that has_few_digits admits, in one pass.
 [[gnu::always_inline]] inline ParsedReal read_few_digits(std::span<const std::uint8_t> text) {
   const std::size_t length = text.size();
   FewDigits digits;
@@ -211,21 +231,7 @@ bool has_few_digits(std::span<const std::uint8_t> text) {
   } else if (pos == integer_start) {
     return failure(ParseError::no_numeral, length);
   }
-  std::size_t left = length - pos;
-  // At most 19 fraction digits: without an exponent the scale cannot leave its range.
-  int scale = -static_cast<int>(fraction_digits);
-  if (pos < length && numerals::is_exponent_letter(text[pos])) {
-    const numerals::ParsedInteger parsed = numerals::parse_integer(text.subspan(pos + 1));
-    if (!parsed.ok || parsed.value < -numerals::MAX_REAL_EXPONENT ||
-        parsed.value > numerals::MAX_REAL_EXPONENT) [[unlikely]]
-      return read_any_numeral(text);
-    scale += parsed.value;
-    left = parsed.left;
-    if (scale < MIN_SCALE || scale > MAX_POW10) [[unlikely]]
-      return failure(ParseError::scale_out_of_range, left);
-  }
-  if (digits.is_zero()) return {Real48{}, ParseError::none, left};
-  return scaled_result(text[0] == '-', digits.magnitude(), scale, left);
+  return finished(text, pos, digits.sum(), fraction_digits);
 }
 
 }  // namespace
@@ -241,6 +247,12 @@ ScaledReal real_scale_pow10(Real48 value, int k) noexcept {
       detail::range_checked(value.is_negative(), k > 0 ? detail::multiplied_by_power(magnitude, k)
                                                        : detail::divided_by_power(magnitude, -k));
   return {scaled.value, scaled.overflow};
+}
+
+ParsedReal detail::finish_short_numeral(std::span<const std::uint8_t> text, std::size_t pos,
+                                        std::uint64_t digits,
+                                        std::size_t fraction_digits) noexcept {
+  return finished(text, pos, digits, fraction_digits);
 }
 
 ParsedReal detail::compiled_parse_real(std::span<const std::uint8_t> text) noexcept {

@@ -1,5 +1,7 @@
 #include "reading.h"
 
+#include <array>
+
 namespace real48::detail {
 
 Magnitude accumulated_key_rounded(std::uint64_t key) noexcept {

@@ -583,13 +583,14 @@ TEST(ParseReal, NeverLooksPastTheEndOfItsSpan) {
   EXPECT_EQ(hex(seven.value), "95 00 00 38 b4 16");
 }
 
-// Numerals whose digits and point take at most 19 bytes after the sign, or whose exponent letter
-// stands within the 20 bytes after it, sum their digits with no test, and from a sum of 2^40 on
-// (13 digits or more) round from the sum; others take the way that tests each digit from the
-// twelfth on against 2^40 and rounds. Around both lengths, and from a single digit on through
-// the lengths where eight digits are taken at once: every sign, the largest and the smallest
-// digits, the point at every place, exponents of several lengths and a stray byte after the
-// numeral, all as the plain sequence reads them, each numeral ending where its page does.
+// Text of at most 15 bytes is read inline, which hands an exponent or a sum of 2^40 on over to the
+// library. There, numerals whose digits and point take at most 19 bytes after the sign, or whose
+// exponent letter stands within the 20 bytes after it, sum their digits with no test, and from a
+// sum of 2^40 on (13 digits or more) round from the sum; others take the way that tests each digit
+// from the twelfth on against 2^40 and rounds. Around these lengths, and from a single digit on
+// through the lengths where eight digits are taken at once: every sign, the largest and the
+// smallest digits, the point at every place, exponents of several lengths and a stray byte after
+// the numeral, all as the plain sequence reads them, each numeral ending where its page does.
 TEST(ParseReal, NumeralsWhereOneWayHandsOverToAnotherMatchThePlainSequence) {
   std::mt19937_64 rng(test_seed());
   const auto random_digits = [&rng](std::size_t count) {

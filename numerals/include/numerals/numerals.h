@@ -6,6 +6,8 @@
 #include <cstring>
 #include <span>
 
+#include "real48/detail/numeral_bytes.h"
+
 // The syntax of the numerals that the programs read, on text alone: no stream, no buffer, no
 // arithmetic beyond 32-bit integers. Defined here, in the header, so that the readers built on it
 // take each numeral in one inlined pass. An integer numeral becomes its value; a real numeral
@@ -75,19 +77,13 @@ template <class TakeDigits>
 [[nodiscard]] RealNumeral scan_real_numeral(std::span<const std::uint8_t> text,
                                             TakeDigits&& take_digits);
 
-// The value of a decimal digit, or 10 or more for any other byte: the subtraction wraps below
-// '0'. Readers test the value they need anyway instead of testing the byte first.
-constexpr std::uint32_t digit_value(std::uint8_t byte) {
-  return static_cast<std::uint32_t>(byte) - '0';
-}
+// The bytes of a numeral as the readers test them, shared with the real reader's inline path.
+using real48::detail::digit_value;
+using real48::detail::is_exponent_letter;
+using real48::detail::is_real_sign;
 
 constexpr bool is_digit(std::uint8_t byte) {
   return digit_value(byte) <= 9;
-}
-
-// The sign that may open a real numeral: "+", "-" or a space.
-constexpr bool is_real_sign(std::uint8_t byte) {
-  return byte == ' ' || byte == '+' || byte == '-';
 }
 
 // The first byte in the lowest eight bits, whatever the machine's byte order.
@@ -96,11 +92,6 @@ inline std::uint64_t eight_bytes(const std::uint8_t* bytes) {
   std::memcpy(&word, bytes, sizeof word);
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
-}
-
-// The letter that opens the exponent of a real numeral.
-constexpr bool is_exponent_letter(std::uint8_t byte) {
-  return byte == 'E' || byte == 'e';
 }
 
 // Some byte of eight is "E" or "e": setting the bit that tells the cases apart leaves it "e", and

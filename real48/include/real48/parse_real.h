@@ -82,26 +82,82 @@ constexpr ParsedReal parse_real(std::string_view text) noexcept;
 
 }  // namespace real48
 
+#include "real48/detail/numeral_bytes.h"
 #include "real48/detail/plain_reader.h"
+#include "real48/detail/scaling.h"
+#include "real48/detail/working.h"
 
 namespace real48 {
 
 namespace detail {
 
-// The reader compiled into the library (parse_real.cpp): the same bits as the per-digit sequence,
-// in a fraction of its time.
+// The reader compiled into the library (parse_real.cpp): any text, the same bits as the per-digit
+// sequence, in a fraction of its time.
 ParsedReal compiled_parse_real(std::span<const std::uint8_t> text) noexcept;
+
+// The longest text that read_short_numeral takes. Longer numerals mostly have 13 digits or more,
+// which pass 2^40 or come with an exponent: the library reads those eight digits at a time, and
+// here, one digit at a time, they would cost more than the call saves. So few digits also keep
+// their sum in a 64-bit integer far from wrapping.
+inline constexpr std::size_t SHORT_NUMERAL_BYTES = 15;
+
+// The rest of a numeral of which read_short_numeral, or the compiled reader's like path, has
+// read the sign and the digits up to `pos`, summed in `digits` with `fraction_digits` of them
+// after the point: an exponent letter at `pos`, or digits that reach 2^40. Compiled into the
+// library; the text is read again from its start only where the exponent is no integer numeral
+// in -63..63, whose failures the compiled reader tells apart.
+ParsedReal finish_short_numeral(std::span<const std::uint8_t> text, std::size_t pos,
+                                std::uint64_t digits, std::size_t fraction_digits) noexcept;
+
+// Nearly every numeral that a program reads is short, has no exponent and has digits below 2^40:
+// their value is the integer of the digits, exact, divided once by 10^(fraction digits). Read
+// here, inline in the caller's code, such a numeral costs a loop over its bytes and one product
+// by a reciprocal, and its result stays in registers, so that a caller reading many numerals
+// overlaps them; a call into the library would save registers and return the result through
+// memory. Any other text goes to the library, which gives the same bits. No quotient leaves the
+// range: the digits are at least 1 and the divisor at most 10^14.
+[[gnu::always_inline]] inline ParsedReal read_short_numeral(
+    std::span<const std::uint8_t> text) noexcept {
+  const std::uint8_t* const bytes = text.data();
+  const std::size_t length = text.size();
+  // Empty text too: the subtraction wraps.
+  if (length - 1 >= SHORT_NUMERAL_BYTES) return compiled_parse_real(text);
+  std::size_t pos = is_real_sign(bytes[0]) ? 1 : 0;
+  std::uint64_t sum = 0;
+  std::uint32_t digit = 0;
+  // The two runs of digits are two loops, not one function of both: a closure over the sum and
+  // the position may keep them in memory.
+  const std::size_t integer_start = pos;
+  for (; pos < length && (digit = digit_value(bytes[pos])) <= 9; ++pos) sum = sum * 10 + digit;
+  std::size_t fraction_digits = 0;
+  if (pos < length && bytes[pos] == '.') {
+    const std::size_t fraction_start = ++pos;
+    for (; pos < length && (digit = digit_value(bytes[pos])) <= 9; ++pos) sum = sum * 10 + digit;
+    fraction_digits = pos - fraction_start;
+  } else if (pos == integer_start) {
+    return {Real48{}, ParseError::no_numeral, length};
+  }
+  if ((pos < length && is_exponent_letter(bytes[pos])) || sum >= EXACT_LIMIT) [[unlikely]]
+    return finish_short_numeral(text, pos, sum, fraction_digits);
+  const std::size_t left = length - pos;
+  if (sum == 0) return {Real48{}, ParseError::none, left};
+  Magnitude value = exact_integer(sum);
+  if (fraction_digits != 0) value = divided_by_power(value, static_cast<int>(fraction_digits));
+  return {Real48::from_fields(bytes[0] == '-', value.e, value.significand), ParseError::none, left};
+}
 
 }  // namespace detail
 
-constexpr ParsedReal parse_real(std::span<const std::uint8_t> text) noexcept {
+// Always inline, since the point of the inline path is that the caller's code holds it.
+[[gnu::always_inline]] constexpr ParsedReal parse_real(
+    std::span<const std::uint8_t> text) noexcept {
   if (std::is_constant_evaluated()) return detail::plain_parse_real(text.data(), text.size());
-  return detail::compiled_parse_real(text);
+  return detail::read_short_numeral(text);
 }
 
-constexpr ParsedReal parse_real(std::string_view text) noexcept {
+[[gnu::always_inline]] constexpr ParsedReal parse_real(std::string_view text) noexcept {
   if (std::is_constant_evaluated()) return detail::plain_parse_real(text.data(), text.size());
-  return detail::compiled_parse_real(std::span<const std::uint8_t>(
+  return detail::read_short_numeral(std::span<const std::uint8_t>(
       reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 

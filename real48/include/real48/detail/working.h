@@ -191,7 +191,13 @@ constexpr int integer_exponent(int k) noexcept {
   return Real48::EXPONENT_BIAS - 1 + k;
 }
 
-// A magnitude from 1 to 2^40 - 1, exactly: its highest set bit becomes the leading bit.
+// While the value of a numeral's digits is an integer below 2^40, each step of their accumulation
+// (ten times the value, plus the digit) is exact: ten times it and the sum are integers that a
+// 40-bit significand holds. From the step that would reach 2^40 on, every digit rounds as the two
+// operations round.
+inline constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << Real48::SIGNIFICAND_BITS;
+
+// A magnitude from 1 to EXACT_LIMIT - 1, exactly: its highest set bit becomes the leading bit.
 constexpr Magnitude exact_integer(std::uint64_t magnitude) noexcept {
   const int k = static_cast<int>(std::bit_width(magnitude));
   return {magnitude << (Real48::SIGNIFICAND_BITS - k), integer_exponent(k)};
