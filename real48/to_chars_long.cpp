@@ -7,8 +7,9 @@
 //            scales from 0 down exact products from 2^40 on (accumulated_from_2_40), where the
 //            values of keys with a tail lie; above, accumulated_for.
 //   Step L3. The complete search's Steps 3 to 5 for the shape: back through the tail's
-//            multiplications by ten to the keys' values (before_tens), the keys there nearest to
-//            the nearest numeral's (keys_in), the tail digits free.
+//            multiplications by ten to the keys' values (before_tens; from 0 down the way back of
+//            the shape of one digit less, where the two meet, TailSteps), the keys there nearest
+//            to the nearest numeral's (keys_in), the tail digits free.
 //   Step L4. The first length with a numeral holds the shortest; of numerals of one length the
 //            nearer takes the place of the best, as in the complete search. No numeral at all
 //            leaves the value to Step 7.
@@ -83,13 +84,12 @@ bool best_with_keys(Binary x, int n, int scale, int length, KeysAround keys_arou
   return true;
 }
 
-// best_of_shape for a key of 14 digits and a tail, from the values lo to hi (from 2^40 on) that
-// the final scaling takes onto x, all in integers. No key of 14 digits accumulates to 2^47 or
-// more, so the range's top is held to 2^48 and the keys' values to 64 bits.
+// Steps 4 and 5 for a key of 14 digits and a tail, once Step 3 has taken the range that the final
+// scaling takes onto x back to the keys' values, lo to hi (from 2^40 on), all in integers. No key
+// of 14 digits accumulates to 2^47 or more, so the range's top is held to 2^48 and the keys'
+// values to 64 bits.
 bool best_of_tail_shape(Binary x, Binary lo, Binary hi, int n, int scale, int length,
                         Numeral& found) {
-  // Step 3.
-  if (!before_tens(lo, hi, n - KEY_DIGITS)) return false;
   constexpr int ABOVE_EVERY_KEY_BITS = 48;
   const auto whole = [](Binary a) {
     return bits_of(a.m) + a.q > ABOVE_EVERY_KEY_BITS ? std::uint64_t{1} << ABOVE_EVERY_KEY_BITS
@@ -102,6 +102,59 @@ bool best_of_tail_shape(Binary x, Binary lo, Binary hi, int n, int scale, int le
       [first, last](std::uint64_t pivot) { return keys_in(first, last, KEY_DIGITS, pivot); },
       found);
 }
+
+// Step L3 for the shapes with a tail, at scales from 0 down: the range that the final scaling
+// takes onto the value, taken back through the tail's multiplications by ten to the keys' values.
+// The shape of one digit more lies one scale down, and one multiplication by ten takes its range
+// back to the scale of the shape before; where it lands on that shape's range exactly (about half
+// the time), the rest of the way back is that shape's, and where it lands inside a range that
+// reached no key, it reaches none either (every step is monotone). So the last shape's ranges are
+// kept; this saves a fifth of the path's steps back, and a tenth of the time of a value without a
+// numeral, whose shapes are all weighed.
+class TailSteps {
+ public:
+  // The keys' range of n digits at the scale whose accumulated range is lo to hi, in place; false
+  // when it holds no value.
+  bool back_to_keys(int n, Binary& lo, Binary& hi) {
+    const Binary accumulated_lo = lo;
+    const Binary accumulated_hi = hi;
+    bool reaches = false;
+    if (n_ == n - 1) {
+      reaches = before_tens(lo, hi, 1);
+      if (reaches && !below(lo, lo_) && !below(hi_, hi) && !reaches_) {
+        reaches = false;
+      } else if (reaches && same(lo, lo_) && same(hi, hi_)) {
+        lo = keys_lo_;
+        hi = keys_hi_;
+      } else if (reaches) {
+        reaches = before_tens(lo, hi, n - 1 - KEY_DIGITS);
+      }
+    } else {
+      reaches = before_tens(lo, hi, n - KEY_DIGITS);
+    }
+    n_ = n;
+    lo_ = accumulated_lo;
+    hi_ = accumulated_hi;
+    reaches_ = reaches;
+    keys_lo_ = lo;
+    keys_hi_ = hi;
+    return reaches;
+  }
+
+ private:
+  static constexpr bool below(Binary a, Binary b) { return a.q < b.q || (a.q == b.q && a.m < b.m); }
+  static constexpr bool same(Binary a, Binary b) { return a.m == b.m && a.q == b.q; }
+
+  // The last shape weighed, by its digit count (each count comes once along the order), and its
+  // ranges.
+
+  int n_ = 0;
+  Binary lo_{};
+  Binary hi_{};
+  bool reaches_ = false;
+  Binary keys_lo_{};
+  Binary keys_hi_{};
+};
 
 }  // namespace
 
@@ -182,6 +235,7 @@ Numeral long_numeral(Real48 value, int k, int ruled_digits, int least_length, in
   std::size_t first = order.first_beyond[static_cast<std::size_t>(ruled_digits)];
   while (first > 0 && order.places[first - 1].length >= least_length) --first;
   Numeral best{0, 0, 0, NO_LAYOUT};
+  TailSteps tail_steps;
   for (std::size_t i = first; i < order.count; ++i) {
     const Place place = order.places[i];
     if (place.n <= ruled_digits && place.length < least_length) continue;
@@ -199,6 +253,7 @@ Numeral long_numeral(Real48 value, int k, int ruled_digits, int least_length, in
       Binary lo{};
       Binary hi{};
       if (!accumulated_from_2_40(x, s, lo, hi)) continue;
+      if (!tail_steps.back_to_keys(place.n, lo, hi)) continue;
       if (!best_of_tail_shape(x, lo, hi, place.n, s, length, candidate)) continue;
     } else {
       const Interval accumulated = accumulated_for(value, v, s);
