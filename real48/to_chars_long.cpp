@@ -103,59 +103,6 @@ bool best_of_tail_shape(Binary x, Binary lo, Binary hi, int n, int scale, int le
       found);
 }
 
-// Step L3 for the shapes with a tail, at scales from 0 down: the range that the final scaling
-// takes onto the value, taken back through the tail's multiplications by ten to the keys' values.
-// The shape of one digit more lies one scale down, and one multiplication by ten takes its range
-// back to the scale of the shape before; where it lands on that shape's range exactly (about half
-// the time), the rest of the way back is that shape's, and where it lands inside a range that
-// reached no key, it reaches none either (every step is monotone). So the last shape's ranges are
-// kept; this saves a fifth of the path's steps back, and a tenth of the time of a value without a
-// numeral, whose shapes are all weighed.
-class TailSteps {
- public:
-  // The keys' range of n digits at the scale whose accumulated range is lo to hi, in place; false
-  // when it holds no value.
-  bool back_to_keys(int n, Binary& lo, Binary& hi) {
-    const Binary accumulated_lo = lo;
-    const Binary accumulated_hi = hi;
-    bool reaches = false;
-    if (n_ == n - 1) {
-      reaches = before_tens(lo, hi, 1);
-      if (reaches && !below(lo, lo_) && !below(hi_, hi) && !reaches_) {
-        reaches = false;
-      } else if (reaches && same(lo, lo_) && same(hi, hi_)) {
-        lo = keys_lo_;
-        hi = keys_hi_;
-      } else if (reaches) {
-        reaches = before_tens(lo, hi, n - 1 - KEY_DIGITS);
-      }
-    } else {
-      reaches = before_tens(lo, hi, n - KEY_DIGITS);
-    }
-    n_ = n;
-    lo_ = accumulated_lo;
-    hi_ = accumulated_hi;
-    reaches_ = reaches;
-    keys_lo_ = lo;
-    keys_hi_ = hi;
-    return reaches;
-  }
-
- private:
-  static constexpr bool below(Binary a, Binary b) { return a.q < b.q || (a.q == b.q && a.m < b.m); }
-  static constexpr bool same(Binary a, Binary b) { return a.m == b.m && a.q == b.q; }
-
-  // The last shape weighed, by its digit count (each count comes once along the order), and its
-  // ranges.
-
-  int n_ = 0;
-  Binary lo_{};
-  Binary hi_{};
-  bool reaches_ = false;
-  Binary keys_lo_{};
-  Binary keys_hi_{};
-};
-
 }  // namespace
 
 bool best_of_shape(Binary x, Interval accumulated, int n, int scale, int length, Numeral& found) {
