@@ -392,34 +392,79 @@ bool accumulated_from_2_40(Binary target, int scale, Binary& lo, Binary& hi) {
   return within_from_2_40(c, h, lo, hi);
 }
 
-bool before_tens(Binary& lo, Binary& hi, int count) {
-  // From 2^40 on every value is a whole number m x 2^q. An exact bound of ten times one,
-  // (quarters_below or quarters_beyond of m) x 2^(q-2), over ten is (that x 2 / 5) x 2^(q-4), of 40
-  // bits when that x 2 lies below 2^40 x 5, and otherwise (that / 5) x 2^(q-3). The values below
-  // 2^40 are left out: every key of 14 digits accumulates to 10^13 or more, and so do the values
-  // that its tail passes through.
+namespace {
+
+// One multiplication by ten taken back on both ends. From 2^40 on every value is a whole number
+// m x 2^q. An exact bound of ten times one, (quarters_below or quarters_beyond of m) x 2^(q-2),
+// over ten is (that x 2 / 5) x 2^(q-4), of 40 bits when that x 2 lies below 2^40 x 5, and otherwise
+// (that / 5) x 2^(q-3).
+void ten_back(Binary& lo, Binary& hi) {
   constexpr std::uint64_t FIVE_UNITS = 5 * EXACT_LIMIT;
+  // The least value whose ten-fold rounds to lo or above.
+  const std::uint64_t x = quarters_below(lo.m);
+  if (2 * x < FIVE_UNITS) {
+    lo = {(2 * x + 4) / 5, lo.q - 4};
+    if (lo.m == EXACT_LIMIT) lo = {Real48::LEADING_BIT, lo.q + 1};
+  } else {
+    lo = {(x + 4) / 5, lo.q - 3};
+  }
+  // The greatest value whose ten-fold rounds to hi or below: the greatest below the bound.
+  const std::uint64_t y = quarters_beyond(hi.m);
+  hi = 2 * y <= FIVE_UNITS ? Binary{(2 * y + 4) / 5 - 1, hi.q - 4}
+                           : Binary{(y + 4) / 5 - 1, hi.q - 3};
+}
+
+// The values below 2^40 are left out: every key of 14 digits accumulates to 10^13 or more, and so
+// do the values that its tail passes through. False when no value is left.
+bool from_2_40(Binary& lo, Binary hi) {
+  if (below(lo, LEAST_FROM_2_40)) lo = LEAST_FROM_2_40;
+  return !below(hi, lo);
+}
+
+constexpr bool same(Binary a, Binary b) {
+  return a.m == b.m && a.q == b.q;
+}
+
+}  // namespace
+
+bool before_tens(Binary& lo, Binary& hi, int count) {
   // Both ends only fall, and a low end that falls below 2^40 stays there: raised to 2^40 it would
   // fall below it again at the next step. So the ends are raised to 2^40 once, at the end, the
   // steps in between going on below it as on the grid above; an interval that empties on the way
-  // stays empty, each end's step being monotone.
+  // stays empty, each end's step being monotone. (Raised on the way, the ends end the same: a
+  // raised low end falls below 2^40 again, and a high end below it leaves nothing.)
   for (int i = 0; i < count; ++i) {
     if (below(hi, lo)) return false;
-    // The least value whose ten-fold rounds to lo or above.
-    const std::uint64_t x = quarters_below(lo.m);
-    if (2 * x < FIVE_UNITS) {
-      lo = {(2 * x + 4) / 5, lo.q - 4};
-      if (lo.m == EXACT_LIMIT) lo = {Real48::LEADING_BIT, lo.q + 1};
-    } else {
-      lo = {(x + 4) / 5, lo.q - 3};
-    }
-    // The greatest value whose ten-fold rounds to hi or below: the greatest below the bound.
-    const std::uint64_t y = quarters_beyond(hi.m);
-    hi = 2 * y <= FIVE_UNITS ? Binary{(2 * y + 4) / 5 - 1, hi.q - 4}
-                             : Binary{(y + 4) / 5 - 1, hi.q - 3};
+    ten_back(lo, hi);
   }
-  if (below(lo, LEAST_FROM_2_40)) lo = LEAST_FROM_2_40;
-  return !below(hi, lo);
+  return from_2_40(lo, hi);
+}
+
+bool TailSteps::back_to_keys(int n, Binary& lo, Binary& hi) {
+  const Binary accumulated_lo = lo;
+  const Binary accumulated_hi = hi;
+  bool reaches = false;
+  if (n_ == n - 1) {
+    ten_back(lo, hi);
+    reaches = from_2_40(lo, hi);
+    if (reaches && !below(lo, lo_) && !below(hi_, hi) && !reaches_) {
+      reaches = false;
+    } else if (reaches && same(lo, lo_) && same(hi, hi_)) {
+      lo = keys_lo_;
+      hi = keys_hi_;
+    } else if (reaches) {
+      reaches = before_tens(lo, hi, n - 1 - KEY_DIGITS);
+    }
+  } else {
+    reaches = before_tens(lo, hi, n - KEY_DIGITS);
+  }
+  n_ = n;
+  lo_ = accumulated_lo;
+  hi_ = accumulated_hi;
+  reaches_ = reaches;
+  keys_lo_ = lo;
+  keys_hi_ = hi;
+  return reaches;
 }
 
 Interval before_tens(Interval after, int count) {

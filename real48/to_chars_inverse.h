@@ -45,6 +45,31 @@ bool accumulated_from_2_40(Binary target, int scale, Binary& lo, Binary& hi);
 // before_tens on such ends, in place; false when no value is left.
 bool before_tens(Binary& lo, Binary& hi, int count);
 
+// before_tens for the shapes of a key and a tail at one value and scales from 0 down, from the
+// range that the final scaling takes onto the value to the keys' values, through the tail's
+// multiplications by ten. The shape of one digit more lies one scale down, and one multiplication
+// by ten takes its range back to the scale of the shape before; where it lands on that shape's
+// range exactly (about half the time), the rest of the way back is that shape's, and where it lands
+// inside a range that reached no key, it reaches none either (every step is monotone). So the last
+// shape's ranges are kept; this saves a fifth of the steps back of values with such a numeral, and
+// more of those without a numeral, whose shapes are all weighed.
+class TailSteps {
+ public:
+  // The keys' range of the shape of n digits, from its accumulated range lo to hi, in place; false
+  // when it holds no value.
+  bool back_to_keys(int n, Binary& lo, Binary& hi);
+
+ private:
+  // The last shape weighed, by its digit count (each count comes once for a value), its
+  // accumulated range, and the keys' range that this reached, if any.
+  int n_ = 0;
+  Binary lo_{};
+  Binary hi_{};
+  bool reaches_ = false;
+  Binary keys_lo_{};
+  Binary keys_hi_{};
+};
+
 // The keys of a digit count whose accumulated value lies in an interval: the greatest at or below
 // the pivot and the least above it.
 struct Keys {

@@ -7,8 +7,9 @@
 //            scales from 0 down exact products from 2^40 on (accumulated_from_2_40), where the
 //            values of keys with a tail lie; above, accumulated_for.
 //   Step L3. The complete search's Steps 3 to 5 for the shape: back through the tail's
-//            multiplications by ten to the keys' values (before_tens), the keys there nearest to
-//            the nearest numeral's (keys_in), the tail digits free.
+//            multiplications by ten to the keys' values (before_tens; from 0 down the way back of
+//            the shape of one digit less, where the two meet, TailSteps), the keys there nearest
+//            to the nearest numeral's (keys_in), the tail digits free.
 //   Step L4. The first length with a numeral holds the shortest; of numerals of one length the
 //            nearer takes the place of the best, as in the complete search. No numeral at all
 //            leaves the value to Step 7.
@@ -83,13 +84,12 @@ bool best_with_keys(Binary x, int n, int scale, int length, KeysAround keys_arou
   return true;
 }
 
-// best_of_shape for a key of 14 digits and a tail, from the values lo to hi (from 2^40 on) that
-// the final scaling takes onto x, all in integers. No key of 14 digits accumulates to 2^47 or
-// more, so the range's top is held to 2^48 and the keys' values to 64 bits.
+// Steps 4 and 5 for a key of 14 digits and a tail, once Step 3 has taken the range that the final
+// scaling takes onto x back to the keys' values, lo to hi (from 2^40 on), all in integers. No key
+// of 14 digits accumulates to 2^47 or more, so the range's top is held to 2^48 and the keys'
+// values to 64 bits.
 bool best_of_tail_shape(Binary x, Binary lo, Binary hi, int n, int scale, int length,
                         Numeral& found) {
-  // Step 3.
-  if (!before_tens(lo, hi, n - KEY_DIGITS)) return false;
   constexpr int ABOVE_EVERY_KEY_BITS = 48;
   const auto whole = [](Binary a) {
     return bits_of(a.m) + a.q > ABOVE_EVERY_KEY_BITS ? std::uint64_t{1} << ABOVE_EVERY_KEY_BITS
@@ -182,6 +182,7 @@ Numeral long_numeral(Real48 value, int k, int ruled_digits, int least_length, in
   std::size_t first = order.first_beyond[static_cast<std::size_t>(ruled_digits)];
   while (first > 0 && order.places[first - 1].length >= least_length) --first;
   Numeral best{0, 0, 0, NO_LAYOUT};
+  TailSteps tail_steps;
   for (std::size_t i = first; i < order.count; ++i) {
     const Place place = order.places[i];
     if (place.n <= ruled_digits && place.length < least_length) continue;
@@ -199,6 +200,7 @@ Numeral long_numeral(Real48 value, int k, int ruled_digits, int least_length, in
       Binary lo{};
       Binary hi{};
       if (!accumulated_from_2_40(x, s, lo, hi)) continue;
+      if (!tail_steps.back_to_keys(place.n, lo, hi)) continue;
       if (!best_of_tail_shape(x, lo, hi, place.n, s, length, candidate)) continue;
     } else {
       const Interval accumulated = accumulated_for(value, v, s);

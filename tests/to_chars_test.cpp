@@ -673,6 +673,40 @@ search::Keys keys_by_trial(std::uint64_t first, std::uint64_t last, std::uint64_
   return keys;
 }
 
+// The long path weighs the shapes of a key and a tail one digit count after another, each one scale
+// down, and takes the way back of the shape before where the two meet: the keys' ranges must be
+// those of the whole way back, shapes left out on the way included.
+TEST(ToCharsInverse, TailStepsTakeTheWholeWayBack) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  Failures failures;
+  for (int i = 0; i < 3000; ++i) {
+    const std::uint64_t bits = rng();
+    const Real48 target = make(false, 1 + static_cast<int>((bits >> 40) % 255), bits);
+    const search::Binary x = search::binary_of(target);
+    const int first_scale = -static_cast<int>(bits >> 48 & 15);
+    search::TailSteps steps;
+    for (int n = search::KEY_DIGITS + 1; n <= search::MAX_DIGITS; ++n) {
+      const int s = first_scale - (n - search::KEY_DIGITS - 1);
+      if (s < search::MIN_SCALE) break;
+      // About one shape in eight is left out, as the long path leaves out those it has ruled out.
+      if ((rng() & 7) == 0) continue;
+      search::Binary lo{};
+      search::Binary hi{};
+      if (!search::accumulated_from_2_40(x, s, lo, hi)) continue;
+      search::Binary whole_lo = lo;
+      search::Binary whole_hi = hi;
+      const bool whole = search::before_tens(whole_lo, whole_hi, n - search::KEY_DIGITS);
+      const bool kept = steps.back_to_keys(n, lo, hi);
+      failures.check(
+          kept == whole && (!whole || (lo.m == whole_lo.m && lo.q == whole_lo.q &&
+                                       hi.m == whole_hi.m && hi.q == whole_hi.q)),
+          [&] { return hex(target) + " with " + std::to_string(n) + " digits: another range"; });
+    }
+  }
+}
+
 // Against every key within a thousand of one whose accumulated value the span lies around: no key
 // further away accumulates within 2.3 units of it, a unit being at most 128 there.
 TEST(ToCharsInverse, KeysOfThirteenAndFourteenDigitsAreTheNearestInTheSpan) {
