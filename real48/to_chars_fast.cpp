@@ -21,7 +21,8 @@
 //           Behind a key of 14 digits a tail of t digits multiplies by ten t times: the range is
 //           taken back through those steps on the grid first (nearest_of_tail_shape).
 //   Step 5. The first shape with a numeral holds the shortest; a later shape of the same length
-//           takes its place where it is nearer, as the complete search weighs them.
+//           takes its place where it is nearer, as the complete search weighs them: at the later
+//           shape's scale, where the earlier numeral is one too, from that scale's Position.
 //
 // Whatever the fast path cannot settle this way (a range past 1.7 x 10^19, too many keys to try, a
 // grid that changes inside a range) returns false, and the complete search decides.
@@ -440,6 +441,9 @@ class Position {
     return side;
   }
 
+  // The value among the numerals of this scale as nearer_at_scale weighs them.
+  Halves halves() const { return exact_ ? Halves{twice_floor_, whole_} : halves_of(x_, s_); }
+
  private:
   // T from m x 5^-s in 192 bits, or from one division by 5^s; exact_ where those hold it.
   void exact_from_powers_of_five(Binary x, int s) {
@@ -834,7 +838,10 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
                                         : nearest_of_tail_shape(x, n, s, digits);
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::NONE) continue;
-    if (!found || nearer({digits, n, s, 0}, {best_digits, best_n, best_scale, 0}, x)) [[likely]] {
+    // A later shape of the same length has more digits and a lower scale, where the best's
+    // digits followed by zeros, below 10^19 x 10^18, are a numeral too.
+    if (!found || nearer_at_scale(digits, best_digits * decimal_power(best_scale - s),
+                                  Position(x, s).halves())) [[likely]] {
       best_digits = digits;
       best_n = n;
       best_scale = s;
