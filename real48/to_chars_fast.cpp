@@ -692,8 +692,12 @@ struct ShapeOrder {
   // come first among those left, in that order, none shares its length with another of them, and
   // all come before unsure_from. Then the lengths of those places, and the place after 13's.
   std::array<std::array<bool, 2>, 2> straight;
-  std::array<int, 3> straight_lengths;
+  std::array<int, 4> straight_lengths;
   std::size_t after_straight;
+  // By the sign's length: whether the place after 13's, where the straight path has failed,
+  // holds 14 digits, alone at its length, before unsure_from; then its length is the last of
+  // straight_lengths.
+  std::array<bool, 2> fourteen_next;
   // By the fewest digits below 10 that the estimate leaves, and by the sign's length: whether the
   // first place the search visits has that digit count, alone at its length, before unsure_from.
   std::array<std::array<bool, 2>, ESTIMATED> direct;
@@ -739,7 +743,7 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
     }
     for (std::size_t at = 0; at < shapes.size(); ++at) {
       const int n = shapes[at].n;
-      if (n >= FILTERED_DIGITS && n <= FILTERED_DIGITS + 2)
+      if (n >= FILTERED_DIGITS && n <= KEY_DIGITS)
         order.straight_lengths[static_cast<std::size_t>(n - FILTERED_DIGITS)] = shapes[at].length;
       if (n == FILTERED_DIGITS + 2) order.after_straight = at + 1;
     }
@@ -766,6 +770,11 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
       }
       for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length)
         order.straight[open][sign_length] = in_order && at <= order.unsure_from[sign_length];
+    }
+    for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length) {
+      const std::size_t at = order.after_straight;
+      order.fourteen_next[sign_length] = at < order.unsure_from[sign_length] &&
+                                         shapes[at].n == KEY_DIGITS && !shapes[at].shares_length;
     }
   }
   return orders;
@@ -909,7 +918,7 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   // where the order of their exponent allows, the loop below would try 11 digits where the
   // estimate leaves them open, then 12 and 13 digits, the first numeral found being the shortest;
   // the same steps unrolled, with the digit counts known, leave the processor fewer branches to
-  // guess. The loop takes over after 13 digits.
+  // guess. The loop takes over after 13 digits, or after 14 where those come next.
   if (fewest == FILTERED_DIGITS) {
     const bool eleven_open = !no_key_below_2_40(v, k - FILTERED_DIGITS + 1);
     if (order.straight[eleven_open ? 1 : 0][static_cast<std::size_t>(sign_length)]) {
@@ -926,13 +935,19 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
         n = FILTERED_DIGITS + 2;
         shape = nearest_of_shape(x, n, k - n + 1, digits);
       }
+      // Most values past 13 digits have 14, whose shape usually comes next in the order.
+      const bool fourteen = order.fourteen_next[static_cast<std::size_t>(sign_length)];
+      if (shape == Shape::NONE && fourteen) {
+        n = KEY_DIGITS;
+        shape = nearest_of_shape(x, n, k - n + 1, digits);
+      }
       if (shape == Shape::UNSURE) return false;
       if (shape == Shape::FOUND) {
         const int length = order.straight_lengths[static_cast<std::size_t>(n - FILTERED_DIGITS)];
         result = {digits, n, k - n + 1, sign_length + length};
         return true;
       }
-      first_place = order.after_straight;
+      first_place = order.after_straight + (fourteen ? 1 : 0);
     }
   }
   return shapes_in_order(x, v, k, order, first_place, fewest, sign_length, result);
