@@ -690,7 +690,8 @@ struct ShapeOrder {
   // the estimates have ruled out every shape of 10 digits or fewer: by whether they leave 11
   // digits open, and by the sign's length, whether the places of 11 (if open), 12 and 13 digits
   // come first among those left, in that order, none shares its length with another of them, and
-  // all come before unsure_from. Then the lengths of those places, and the place after 13's.
+  // all come before unsure_from. Then the lengths of the places of 11 to 14 digits, and the place
+  // after 13's.
   std::array<std::array<bool, 2>, 2> straight;
   std::array<int, 4> straight_lengths;
   std::size_t after_straight;
