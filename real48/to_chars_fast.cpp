@@ -21,7 +21,8 @@
 //           Behind a key of 14 digits a tail of t digits multiplies by ten t times: the range is
 //           taken back through those steps on the grid first (nearest_of_tail_shape).
 //   Step 5. The first shape with a numeral holds the shortest; a later shape of the same length
-//           takes its place where it is nearer, as the complete search weighs them.
+//           takes its place where it is nearer, as the complete search weighs them: at the later
+//           shape's scale, where the earlier numeral is one too, from that scale's Position.
 //
 // Whatever the fast path cannot settle this way (a range past 1.7 x 10^19, too many keys to try, a
 // grid that changes inside a range) returns false, and the complete search decides.
@@ -441,6 +442,9 @@ class Position {
     return side;
   }
 
+  // The value among the numerals of this scale as nearer_at_scale weighs them.
+  Halves halves() const { return exact_ ? Halves{twice_floor_, whole_} : halves_of(x_, s_); }
+
  private:
   // T from m x 5^-s in 192 bits, or from one division by 5^s; exact_ where those hold it.
   void exact_from_powers_of_five(Binary x, int s) {
@@ -687,10 +691,15 @@ struct ShapeOrder {
   // the estimates have ruled out every shape of 10 digits or fewer: by whether they leave 11
   // digits open, and by the sign's length, whether the places of 11 (if open), 12 and 13 digits
   // come first among those left, in that order, none shares its length with another of them, and
-  // all come before unsure_from. Then the lengths of those places, and the place after 13's.
+  // all come before unsure_from. Then the lengths of the places of 11 to 14 digits, and the place
+  // after 13's.
   std::array<std::array<bool, 2>, 2> straight;
-  std::array<int, 3> straight_lengths;
+  std::array<int, 4> straight_lengths;
   std::size_t after_straight;
+  // By the sign's length: whether the place after 13's, where the straight path has failed,
+  // holds 14 digits, alone at its length, before unsure_from; then its length is the last of
+  // straight_lengths.
+  std::array<bool, 2> fourteen_next;
   // By the fewest digits below 10 that the estimate leaves, and by the sign's length: whether the
   // first place the search visits has that digit count, alone at its length, before unsure_from.
   std::array<std::array<bool, 2>, ESTIMATED> direct;
@@ -736,7 +745,7 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
     }
     for (std::size_t at = 0; at < shapes.size(); ++at) {
       const int n = shapes[at].n;
-      if (n >= FILTERED_DIGITS && n <= FILTERED_DIGITS + 2)
+      if (n >= FILTERED_DIGITS && n <= KEY_DIGITS)
         order.straight_lengths[static_cast<std::size_t>(n - FILTERED_DIGITS)] = shapes[at].length;
       if (n == FILTERED_DIGITS + 2) order.after_straight = at + 1;
     }
@@ -763,6 +772,11 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
       }
       for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length)
         order.straight[open][sign_length] = in_order && at <= order.unsure_from[sign_length];
+    }
+    for (std::size_t sign_length = 0; sign_length <= 1; ++sign_length) {
+      const std::size_t at = order.after_straight;
+      order.fourteen_next[sign_length] = at < order.unsure_from[sign_length] &&
+                                         shapes[at].n == KEY_DIGITS && !shapes[at].shares_length;
     }
   }
   return orders;
@@ -841,7 +855,10 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
                                         : nearest_of_tail_shape(x, n, s, digits);
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::NONE) continue;
-    if (!found || nearer({digits, n, s, 0}, {best_digits, best_n, best_scale, 0}, x)) [[likely]] {
+    // A later shape of the same length has more digits and a lower scale, where the best's
+    // digits followed by zeros, below 10^19 x 10^18, are a numeral too.
+    if (!found || nearer_at_scale(digits, best_digits * decimal_power(best_scale - s),
+                                  Position(x, s).halves())) [[likely]] {
       best_digits = digits;
       best_n = n;
       best_scale = s;
@@ -915,7 +932,7 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   // where the order of their exponent allows, the loop below would try 11 digits where the
   // estimate leaves them open, then 12 and 13 digits, the first numeral found being the shortest;
   // the same steps unrolled, with the digit counts known, leave the processor fewer branches to
-  // guess. The loop takes over after 13 digits.
+  // guess. The loop takes over after 13 digits, or after 14 where those come next.
   if (fewest == FILTERED_DIGITS) {
     const bool eleven_open = !no_key_below_2_40(v, k - FILTERED_DIGITS + 1);
     if (order.straight[eleven_open ? 1 : 0][static_cast<std::size_t>(sign_length)]) {
@@ -932,13 +949,19 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
         n = FILTERED_DIGITS + 2;
         shape = nearest_of_shape(x, n, k - n + 1, digits);
       }
+      // Most values past 13 digits have 14, whose shape usually comes next in the order.
+      const bool fourteen = order.fourteen_next[static_cast<std::size_t>(sign_length)];
+      if (shape == Shape::NONE && fourteen) {
+        n = KEY_DIGITS;
+        shape = nearest_of_shape(x, n, k - n + 1, digits);
+      }
       if (shape == Shape::UNSURE) return false;
       if (shape == Shape::FOUND) {
         const int length = order.straight_lengths[static_cast<std::size_t>(n - FILTERED_DIGITS)];
         result = {digits, n, k - n + 1, sign_length + length};
         return true;
       }
-      first_place = order.after_straight;
+      first_place = order.after_straight + (fourteen ? 1 : 0);
     }
   }
   return shapes_in_order(value, x, v, k, order, first_place, fewest, sign_length, result);
