@@ -24,8 +24,10 @@
 //           takes its place where it is nearer, as the complete search weighs them: at the later
 //           shape's scale, where the earlier numeral is one too, from that scale's Position.
 //
-// Whatever the fast path cannot settle this way (a range past 1.7 x 10^19, too many keys to try, a
-// grid that changes inside a range) returns false, and the complete search decides.
+// Where no shape of up to 19 digits has a numeral, or the order reaches the lengths that longer
+// numerals could match before any shape has one, the long path (to_chars_long) takes the value on
+// from there. Whatever the fast path cannot settle (a range past 1.7 x 10^19, a grid that changes
+// inside a range, a value too near a power of ten) returns false, and the complete search decides.
 
 #include "to_chars_fast.h"
 
@@ -629,8 +631,8 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
 // multiplication by ten of the value accumulated so far, which lies from 10^13 > 2^43 up to below
 // 10^18 (1 + 2^-35) < 2^60, where ten times it stays below 2^64 and rounds as
 // grid_rounded does (see appended), and the accumulated values stay below WIDE, as
-// accumulated_range needs. The numerals of more digits, 0.4% of random values, are left to the
-// complete search.
+// accumulated_range needs. The numerals of more digits, 0.4% of random values, are the long
+// path's.
 constexpr int MOST_TAIL = 5;
 constexpr int FAST_SHAPES = KEY_DIGITS + MOST_TAIL;
 
