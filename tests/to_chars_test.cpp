@@ -751,6 +751,66 @@ TEST(ToCharsGrid, KeysAroundAreTheNearestInTheRange) {
   }
 }
 
+// The same for keys of 13 digits, whose accumulated values (of units 1 to 16) lie within two
+// units of the key: against every key within 1500 of the middle one, for ranges of up to three
+// units and, a quarter of the time, of forty, with middle keys anywhere, at both ends of the
+// digits and where the steps change their unit (2^40, 2^41, 2^42, 2^43). Only ranges across 2^43
+// may be left unsure.
+TEST(ToCharsGrid, ThirteenKeysAroundAreTheNearestInTheRange) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  Failures failures;
+  namespace grid = real48::to_chars_detail;
+  const auto accumulated = [](std::uint64_t key) {
+    if (key < real48::detail::EXACT_LIMIT) return key;
+    const real48::detail::Magnitude a = real48::detail::accumulated_key(key);
+    return a.significand << (a.e - Real48::UNIT_EXPONENT);
+  };
+  constexpr std::uint64_t WINDOW = 1500;
+  constexpr std::uint64_t UNSURE_FROM = grid::DIGIT_ROUNDS_UP_FROM;
+  const std::array<std::uint64_t, 6> edges = {
+      grid::FIRST_THIRTEEN, std::uint64_t{1} << 40, std::uint64_t{1} << 41, std::uint64_t{1} << 42,
+      UNSURE_FROM,          grid::LAST_THIRTEEN};
+  for (int i = 0; i < 3000 / SLOWDOWN; ++i) {
+    const std::uint64_t middle = std::clamp(
+        i % 2 == 0 ? grid::FIRST_THIRTEEN + rng() % (grid::LAST_THIRTEEN - grid::FIRST_THIRTEEN)
+                   : edges[rng() % edges.size()] - 2 * WINDOW + rng() % (4 * WINDOW),
+        grid::FIRST_THIRTEEN, grid::LAST_THIRTEEN);
+    const std::uint64_t a = accumulated(middle);
+    const std::uint64_t unit = grid::unit_at(a);
+    const std::uint64_t lo = a - 5 * unit + rng() % (8 * unit);
+    const std::uint64_t hi = lo + rng() % ((i % 4 == 1 ? 40 : 3) * unit);
+    const std::uint64_t c = grid::grid_ceil(lo);
+    const std::uint64_t h = grid::grid_floor(hi);
+    const std::uint64_t pivot =
+        std::clamp(middle - 60 + rng() % 121, grid::FIRST_THIRTEEN, grid::LAST_THIRTEEN);
+    const grid::KeysAround keys = grid::thirteen_keys_around(c, h, pivot);
+    const auto where = [&] {
+      return std::to_string(c) + ".." + std::to_string(h) + " around " + std::to_string(pivot);
+    };
+    if (keys.unsure) {
+      failures.check(c < UNSURE_FROM + grid::ROUNDING_UP && h >= UNSURE_FROM,
+                     [&] { return where() + ": unsure"; });
+      continue;
+    }
+    const auto expected = keys_by_trial(std::max(middle - WINDOW, grid::FIRST_THIRTEEN),
+                                        std::min(middle + WINDOW, grid::LAST_THIRTEEN), pivot,
+                                        [&](std::uint64_t key) {
+                                          const std::uint64_t value = accumulated(key);
+                                          return value >= c && value <= h;
+                                        });
+    failures.check(keys.below == (expected.has_below ? expected.below : 0) &&
+                       keys.above == (expected.has_above ? expected.above : grid::NO_KEY),
+                   [&] {
+                     return where() + ": found " + std::to_string(keys.below) + " and " +
+                            std::to_string(keys.above) + ", the keys are " +
+                            std::to_string(expected.below) + " and " +
+                            std::to_string(expected.above);
+                   });
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The exact expansion.
 
