@@ -411,13 +411,28 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
 // The nearest key of 13 digits whose accumulated value lies within [lo, hi] (hi from 2^40 on), of
 // two equally near the smaller: the nearest numeral where its key lies in range (a numeral of 12
 // or 14 digits takes the nearest key of 13 on its side), or the nearer of the keys around it.
-Shape nearest_of_thirteen(const Position& position, std::uint64_t lo, std::uint64_t hi,
-                          std::uint64_t& digits) {
+[[gnu::always_inline]] inline Shape nearest_of_thirteen(const Position& position, std::uint64_t lo,
+                                                        std::uint64_t hi, std::uint64_t& digits) {
+  Position::Nearest nearest = position.nearest();
+  nearest.digits = std::clamp(nearest.digits, FIRST_THIRTEEN, LAST_THIRTEEN);
+  // Mostly the nearest numeral's own key lies in range, which its value shows at less than the
+  // cost of the keys around it.
+  const std::uint64_t a = accumulated_whole(nearest.digits);
+  if (a >= lo && a <= hi) {
+    digits = nearest.digits;
+    return Shape::FOUND;
+  }
   const std::uint64_t c = grid_ceil(lo);
   const std::uint64_t h = grid_floor(hi);
   if (c > h) return Shape::NONE;
-  Position::Nearest nearest = position.nearest();
-  nearest.digits = std::clamp(nearest.digits, FIRST_THIRTEEN, LAST_THIRTEEN);
+  // Below 2^43 the keys in range are an interval that the nearest numeral's key lies outside: on
+  // the side its value shows, and the interval's end there is the nearest, where it lies in range.
+  if (h < DIGIT_ROUNDS_UP_FROM) {
+    const std::uint64_t key = a < c ? least_key_reaching(c) : greatest_key_within(h);
+    const std::uint64_t end = accumulated_whole(key);
+    digits = key;
+    return end >= c && end <= h ? Shape::FOUND : Shape::NONE;
+  }
   return nearer_of_keys(nearest, thirteen_keys_around(c, h, nearest.digits), 1, digits);
 }
 

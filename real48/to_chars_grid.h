@@ -99,19 +99,33 @@ constexpr std::uint64_t DIGIT_ROUNDS_UP_FROM = std::uint64_t{1} << 43;
 // to the next q's first since, for t = r(10 q) and u the unit of 10 q, at most 8 below 2^43,
 // 10 q + 10 is at least t - u / 2 + 10, which rounds as t + 9 does (u of 2 to 8; a unit of 1
 // rounds nothing). The sums t + d that round into [c, h] lie from `least` to `most`, so q has
-// t from least - 9 to most, and the first and last such q take the digits from there.
+// t from least - 9 to most, and the first and last such q take the digits from there. Each end
+// depends on its own bound alone: the least p that accumulates to c or more, and the greatest
+// that accumulates to h or less.
+template <class Whole>
+inline Whole least_key_reaching(Whole c) {
+  assert(c >= 10 && c < DIGIT_ROUNDS_UP_FROM);
+  const Whole least = (twice_lowest(c) + 1) / 2;
+  const Whole t = grid_ceil(least - 9);
+  const Whole first_q = grid_ceil((t - unit_at(t - 1) / 2 + 9) / 10);
+  const Whole first_tens = grid_rounded(10 * first_q);
+  return 10 * first_q + std::max(least, first_tens) - first_tens;
+}
+
+template <class Whole>
+inline Whole greatest_key_within(Whole h) {
+  assert(h >= 10 && h < DIGIT_ROUNDS_UP_FROM);
+  const Whole most = (twice_beyond(h) - 1) / 2;
+  const Whole t = grid_floor(most);
+  const Whole last_q = grid_floor((t + (unit_at(t) - 1) / 2) / 10);
+  return 10 * last_q + std::min<Whole>(9, most - grid_rounded(10 * last_q));
+}
+
 template <class Whole>
 inline bool before_digit(Whole c, Whole h, Whole& lo, Whole& hi) {
-  assert(c >= 10 && h < DIGIT_ROUNDS_UP_FROM);
   if (c > h) return false;
-  const Whole least = (twice_lowest(c) + 1) / 2;
-  const Whole most = (twice_beyond(h) - 1) / 2;
-  Whole first_q = 0;
-  Whole last_q = 0;
-  if (!before_ten(grid_ceil(least - 9), grid_floor(most), first_q, last_q)) return false;
-  const Whole first_tens = grid_rounded(10 * first_q);
-  lo = 10 * first_q + std::max(least, first_tens) - first_tens;
-  hi = 10 * last_q + std::min<Whole>(9, most - grid_rounded(10 * last_q));
+  lo = least_key_reaching(c);
+  hi = greatest_key_within(h);
   return lo <= hi;
 }
 

@@ -808,6 +808,22 @@ TEST(ToCharsGrid, ThirteenKeysAroundAreTheNearestInTheRange) {
                             std::to_string(expected.below) + " and " +
                             std::to_string(expected.above);
                    });
+    // Below 2^43 each end of the interval, from its own bound: the first key in the window to
+    // accumulate to c or more, and the last to accumulate to h or less.
+    if (h >= UNSURE_FROM || middle < grid::FIRST_THIRTEEN + WINDOW) continue;
+    std::uint64_t least = 0;
+    std::uint64_t greatest = 0;
+    for (std::uint64_t key = middle + WINDOW; key >= middle - WINDOW; --key) {
+      const std::uint64_t value = accumulated(key);
+      if (value >= c) least = key;
+      if (value <= h && greatest == 0) greatest = key;
+    }
+    failures.check(grid::least_key_reaching(c) == least && grid::greatest_key_within(h) == greatest,
+                   [&] {
+                     return where() + ": the ends " + std::to_string(grid::least_key_reaching(c)) +
+                            " and " + std::to_string(grid::greatest_key_within(h)) + ", not " +
+                            std::to_string(least) + " and " + std::to_string(greatest);
+                   });
   }
 }
 
