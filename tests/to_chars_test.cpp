@@ -690,6 +690,28 @@ TEST(ToCharsInverse, KeysOfThirteenAndFourteenDigitsAreTheNearestInTheSpan) {
   }
 }
 
+// The nearest keys around the pivot in the values [c, h] that keys_around or thirteen_keys_around
+// found, against every key from first to last.
+template <class Accumulated>
+void check_keys_around(Failures& failures, const real48::to_chars_detail::KeysAround& keys,
+                       std::uint64_t first, std::uint64_t last, std::uint64_t c, std::uint64_t h,
+                       std::uint64_t pivot, Accumulated accumulated) {
+  const auto expected = keys_by_trial(first, last, pivot, [&](std::uint64_t key) {
+    const std::uint64_t value = accumulated(key);
+    return value >= c && value <= h;
+  });
+  const std::string where =
+      std::to_string(c) + ".." + std::to_string(h) + " around " + std::to_string(pivot);
+  failures.check(
+      keys.below == (expected.has_below ? expected.below : 0) &&
+          keys.above == (expected.has_above ? expected.above : real48::to_chars_detail::NO_KEY),
+      [&] {
+        return where + ": found " + std::to_string(keys.below) + " and " +
+               std::to_string(keys.above) + ", the keys are " + std::to_string(expected.below) +
+               " and " + std::to_string(expected.above);
+      });
+}
+
 // Against every key within 1500 of one whose accumulated value the range lies around (a key
 // accumulates within 2.25 units of itself, a unit being at most 128, and the range reaches at most
 // six units from the middle key's value), with middle keys anywhere and where the steps change
@@ -735,19 +757,7 @@ TEST(ToCharsGrid, KeysAroundAreTheNearestInTheRange) {
                      [&] { return where() + ": unsure"; });
       continue;
     }
-    const auto expected =
-        keys_by_trial(middle - WINDOW, middle + WINDOW, pivot, [&](std::uint64_t key) {
-          const std::uint64_t value = accumulated(key);
-          return value >= c && value <= h;
-        });
-    failures.check(keys.below == (expected.has_below ? expected.below : 0) &&
-                       keys.above == (expected.has_above ? expected.above : grid::NO_KEY),
-                   [&] {
-                     return where() + ": found " + std::to_string(keys.below) + " and " +
-                            std::to_string(keys.above) + ", the keys are " +
-                            std::to_string(expected.below) + " and " +
-                            std::to_string(expected.above);
-                   });
+    check_keys_around(failures, keys, middle - WINDOW, middle + WINDOW, c, h, pivot, accumulated);
   }
 }
 
@@ -794,20 +804,8 @@ TEST(ToCharsGrid, ThirteenKeysAroundAreTheNearestInTheRange) {
                      [&] { return where() + ": unsure"; });
       continue;
     }
-    const auto expected = keys_by_trial(std::max(middle - WINDOW, grid::FIRST_THIRTEEN),
-                                        std::min(middle + WINDOW, grid::LAST_THIRTEEN), pivot,
-                                        [&](std::uint64_t key) {
-                                          const std::uint64_t value = accumulated(key);
-                                          return value >= c && value <= h;
-                                        });
-    failures.check(keys.below == (expected.has_below ? expected.below : 0) &&
-                       keys.above == (expected.has_above ? expected.above : grid::NO_KEY),
-                   [&] {
-                     return where() + ": found " + std::to_string(keys.below) + " and " +
-                            std::to_string(keys.above) + ", the keys are " +
-                            std::to_string(expected.below) + " and " +
-                            std::to_string(expected.above);
-                   });
+    check_keys_around(failures, keys, std::max(middle - WINDOW, grid::FIRST_THIRTEEN),
+                      std::min(middle + WINDOW, grid::LAST_THIRTEEN), c, h, pivot, accumulated);
     // Below 2^43 each end of the interval, from its own bound: the first key in the window to
     // accumulate to c or more, and the last to accumulate to h or less.
     if (h >= UNSURE_FROM || middle < grid::FIRST_THIRTEEN + WINDOW) continue;
