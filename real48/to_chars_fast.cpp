@@ -12,9 +12,9 @@
 //           product per end with a factor of the scale, exact for a multiplication and a
 //           reciprocal for a division, where the exact division decides the rare doubtful ends.
 //   Step 4. The key of n digits nearest to the value whose accumulated value lies in that range
-//           (nearest_of_shape): below 2^40 a key is its own value; 13-digit keys are tried outward
-//           from the nearest; the 14-digit keys in range are blocks of consecutive digits, which
-//           the range taken back through the reader's steps gives at once, and the nearest of them
+//           (nearest_of_shape): below 2^40 a key is its own value; the 13- and 14-digit keys in
+//           range are an interval or blocks of consecutive digits, which the range taken back
+//           through the reader's steps gives at once, and the nearest of them
 //           below and above the nearest numeral decide (nearest_of_keys); where the value lies
 //           among the numerals of the scale comes from one product with a factor of the scale as
 //           well (Position), and from exact arithmetic where it lies too near a whole number.
@@ -493,14 +493,33 @@ class Position {
   bool whole_ = false;
 };
 
+// Of the keys around the nearest numeral M's key (keys_around, thirteen_keys_around), each followed
+// by the tail_power's free digits, the numeral nearest to the value: the greatest key at or below
+// M's followed by nines, or the least above it followed by zeros. Those two are whole numbers at
+// or below and above M, and the value lies above M - 1/2 (of two equally near, M is the smaller)
+// and at most at M + 1/2: so the one fewer steps from M is the nearer, or as near and the smaller,
+// and at equal steps the value's side of M decides.
+Shape nearer_of_keys(const Position::Nearest& nearest, const KeysAround& keys,
+                     std::uint64_t tail_power, std::uint64_t& digits) {
+  if (keys.unsure) return Shape::UNSURE;
+  const bool has_below = keys.below != 0;
+  const bool has_above = keys.above != NO_KEY;
+  if (!has_below && !has_above) return Shape::NONE;
+  // Chosen without branches, each choice being as random as the value.
+  const std::uint64_t below = keys.below * tail_power + (tail_power - 1);
+  const std::uint64_t above = keys.above * tail_power;
+  const std::uint64_t to_below = nearest.digits - below;
+  const std::uint64_t to_above = above - nearest.digits;
+  const bool take_below = has_below & (!has_above | (to_below < to_above) |
+                                       ((to_below == to_above) & (nearest.side >= 0)));
+  digits = take_below ? below : above;
+  return Shape::FOUND;
+}
+
 // Step 4 for a key of 14 digits and a tail of 0 to MOST_TAIL digits, the keys that lie in range
 // being those that accumulate into the values [c, h]: the nearest numeral of 14 + tail digits
 // among those whose key lies in range, the tail digits being free. That is the nearest numeral M
-// when its key lies in range; otherwise the nearer of the greatest key in range below M's,
-// followed by nines, and the least above it, followed by zeros, which keys_around finds at once.
-// Those two are whole numbers below and above M, and the value lies above M - 1/2 (of two equally
-// near, M is the smaller) and at most at M + 1/2: so the one fewer steps from M is the nearer, or
-// as near and the smaller, and at equal steps the value's side of M decides.
+// when its key lies in range; otherwise the nearer of the keys around it (nearer_of_keys).
 Shape nearest_of_keys(const Position& position, int tail, std::uint64_t c, std::uint64_t h,
                       std::uint64_t& digits) {
   const Position::Nearest nearest = position.nearest();
@@ -514,21 +533,7 @@ Shape nearest_of_keys(const Position& position, int tail, std::uint64_t c, std::
     digits = nearest.digits;
     return Shape::FOUND;
   }
-  const KeysAround keys = keys_around(c, h, key);
-  if (keys.unsure) return Shape::UNSURE;
-  const bool has_below = keys.below != 0;
-  const bool has_above = keys.above != NO_KEY;
-  if (!has_below && !has_above) return Shape::NONE;
-  // The key itself is not in range here. Chosen without branches, each choice being as random as
-  // the value.
-  const std::uint64_t below = keys.below * tail_power + (tail_power - 1);
-  const std::uint64_t above = keys.above * tail_power;
-  const std::uint64_t to_below = nearest.digits - below;
-  const std::uint64_t to_above = above - nearest.digits;
-  const bool take_below = has_below & (!has_above | (to_below < to_above) |
-                                       ((to_below == to_above) & (nearest.side >= 0)));
-  digits = take_below ? below : above;
-  return Shape::FOUND;
+  return nearer_of_keys(nearest, keys_around(c, h, key), tail_power, digits);
 }
 
 // The nearest key of 14 digits whose accumulated value lies within [lo, hi]; none where the range
@@ -541,6 +546,34 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
   return nearest_of_keys(position, 0, c, h, digits);
 }
 
+// The nearest key of 13 digits whose accumulated value lies within [lo, hi] (hi from 2^40 on), of
+// two equally near the smaller: the nearest numeral where its key lies in range (a numeral of 12
+// or 14 digits takes the nearest key of 13 on its side), or the nearer of the keys around it.
+[[gnu::always_inline]] inline Shape nearest_of_thirteen(const Position& position, std::uint64_t lo,
+                                                        std::uint64_t hi, std::uint64_t& digits) {
+  Position::Nearest nearest = position.nearest();
+  nearest.digits = std::clamp(nearest.digits, FIRST_THIRTEEN, LAST_THIRTEEN);
+  // Mostly the nearest numeral's own key lies in range, which its value shows at less than the
+  // cost of the keys around it.
+  const std::uint64_t a = accumulated_whole(nearest.digits);
+  if (a >= lo && a <= hi) {
+    digits = nearest.digits;
+    return Shape::FOUND;
+  }
+  const std::uint64_t c = grid_ceil(lo);
+  const std::uint64_t h = grid_floor(hi);
+  if (c > h) return Shape::NONE;
+  // Below 2^43 the keys in range are an interval that the nearest numeral's key lies outside: on
+  // the side its value shows, and the interval's end there is the nearest, where it lies in range.
+  if (h < DIGIT_ROUNDS_UP_FROM) {
+    const std::uint64_t key = a < c ? least_key_reaching(c) : greatest_key_within(h);
+    const std::uint64_t end = accumulated_whole(key);
+    digits = key;
+    return end >= c && end <= h ? Shape::FOUND : Shape::NONE;
+  }
+  return nearer_of_keys(nearest, thirteen_keys_around(c, h, nearest.digits), 1, digits);
+}
+
 // Step 4. The numeral of n digits at scale s that reads back to the value and lies nearest to it,
 // of two equally near the smaller: its digits d are those whose accumulated value lies within the
 // range that the scaling takes onto the value.
@@ -548,11 +581,8 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
 // Below 2^40 a key is its own accumulated value, so the digits that read back are the range
 // itself, and the nearest of them is the nearest digits moved into it. From 2^40 on, a key of 13
 // digits accumulates to ten times its exact prefix, rounded, with the last digit added and rounded
-// again: within a unit of itself (half a unit for each rounding; the ten-fold prefix is at most
-// the value, so its unit is no larger), but not always growing from one prefix to the next. There
-// the keys within that reach of the range are tried in the order of their distance from the
-// value, of two equally far the smaller first, and the first in range is the one; when none is,
-// the shape has no numeral.
+// again, not always growing from one prefix to the next: the keys in range are an interval or two
+// blocks of last digits (thirteen_keys_around), and the nearest of them is the one.
 [[gnu::always_inline]] inline Shape nearest_of_shape(Binary x, int n, int s,
                                                      std::uint64_t& digits) {
   Range range{};
@@ -576,53 +606,7 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
     return Shape::FOUND;
   }
   if (n == KEY_DIGITS) return nearest_of_fourteen(Position(x, s), lo, hi, digits);
-  // A unit of the range's top, and one more for the whole numbers at its ends.
-  const std::uint64_t reach = unit_at(hi) + 1;
-  const std::uint64_t from = lo > first + reach ? lo - reach : first;
-  const std::uint64_t to = hi + reach < last ? hi + reach : last;
-  if (from > to) return Shape::NONE;
-  constexpr std::uint64_t MOST_TRIED = 64;
-  if (to - from >= MOST_TRIED) return Shape::UNSURE;
-  const auto in_range = [lo, hi](std::uint64_t key) {
-    const std::uint64_t a = accumulated_whole(key);
-    return a >= lo && a <= hi;
-  };
-  const Position::Nearest nearest = Position(x, s).nearest();
-  const std::uint64_t d = nearest.digits;
-  if (d <= from || d >= to) {
-    // All on one side: from the end nearest to the value inward.
-    const bool upward = d <= from;
-    for (std::uint64_t i = 0; i <= to - from; ++i) {
-      const std::uint64_t key = upward ? from + i : to - i;
-      if (in_range(key)) {
-        digits = key;
-        return Shape::FOUND;
-      }
-    }
-    return Shape::NONE;
-  }
-  if (in_range(d)) {
-    digits = d;
-    return Shape::FOUND;
-  }
-  // Above the value the lower neighbour comes first: it is the nearer, or as near and smaller.
-  const bool lower_first = nearest.side >= 0;
-  for (std::uint64_t j = 1; d - j >= from || d + j <= to; ++j) {
-    const std::uint64_t lower = d - j;
-    const std::uint64_t upper = d + j;
-    const bool lower_ok = d - from >= j;
-    const bool upper_ok = to - d >= j;
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool take_lower = (turn == 0) == lower_first;
-      if (take_lower ? !lower_ok : !upper_ok) continue;
-      const std::uint64_t key = take_lower ? lower : upper;
-      if (in_range(key)) {
-        digits = key;
-        return Shape::FOUND;
-      }
-    }
-  }
-  return Shape::NONE;
+  return nearest_of_thirteen(Position(x, s), lo, hi, digits);
 }
 
 // ---- Numerals of a 14-digit key and a tail ----------------------------------------------------

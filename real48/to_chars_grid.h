@@ -99,19 +99,33 @@ constexpr std::uint64_t DIGIT_ROUNDS_UP_FROM = std::uint64_t{1} << 43;
 // to the next q's first since, for t = r(10 q) and u the unit of 10 q, at most 8 below 2^43,
 // 10 q + 10 is at least t - u / 2 + 10, which rounds as t + 9 does (u of 2 to 8; a unit of 1
 // rounds nothing). The sums t + d that round into [c, h] lie from `least` to `most`, so q has
-// t from least - 9 to most, and the first and last such q take the digits from there.
+// t from least - 9 to most, and the first and last such q take the digits from there. Each end
+// depends on its own bound alone: the least p that accumulates to c or more, and the greatest
+// that accumulates to h or less.
+template <class Whole>
+inline Whole least_key_reaching(Whole c) {
+  assert(c >= 10 && c < DIGIT_ROUNDS_UP_FROM);
+  const Whole least = (twice_lowest(c) + 1) / 2;
+  const Whole t = grid_ceil(least - 9);
+  const Whole first_q = grid_ceil((t - unit_at(t - 1) / 2 + 9) / 10);
+  const Whole first_tens = grid_rounded(10 * first_q);
+  return 10 * first_q + std::max(least, first_tens) - first_tens;
+}
+
+template <class Whole>
+inline Whole greatest_key_within(Whole h) {
+  assert(h >= 10 && h < DIGIT_ROUNDS_UP_FROM);
+  const Whole most = (twice_beyond(h) - 1) / 2;
+  const Whole t = grid_floor(most);
+  const Whole last_q = grid_floor((t + (unit_at(t) - 1) / 2) / 10);
+  return 10 * last_q + std::min<Whole>(9, most - grid_rounded(10 * last_q));
+}
+
 template <class Whole>
 inline bool before_digit(Whole c, Whole h, Whole& lo, Whole& hi) {
-  assert(c >= 10 && h < DIGIT_ROUNDS_UP_FROM);
   if (c > h) return false;
-  const Whole least = (twice_lowest(c) + 1) / 2;
-  const Whole most = (twice_beyond(h) - 1) / 2;
-  Whole first_q = 0;
-  Whole last_q = 0;
-  if (!before_ten(grid_ceil(least - 9), grid_floor(most), first_q, last_q)) return false;
-  const Whole first_tens = grid_rounded(10 * first_q);
-  lo = 10 * first_q + std::max(least, first_tens) - first_tens;
-  hi = 10 * last_q + std::min<Whole>(9, most - grid_rounded(10 * last_q));
+  lo = least_key_reaching(c);
+  hi = greatest_key_within(h);
   return lo <= hi;
 }
 
@@ -145,15 +159,16 @@ struct KeysAround {
   bool unsure = false;
 };
 
-// The keys BASE x p + e of 14 digits for p from first to last and e from e0 to e1 (below BASE),
-// offered to the nearest below and above the pivot (a key of 14 digits): on each side the block's
-// key nearest to the pivot, from the p nearest to it. Whether the pivot lies below, within or
-// above the block is as random as the value, so the keys are chosen without branches.
-template <std::uint64_t BASE>
+// The keys BASE x p + e of 14 digits (or of the digits from FIRST to LAST) for p from first to
+// last and e from e0 to e1 (below BASE), offered to the nearest below and above the pivot (one of
+// those keys): on each side the block's key nearest to the pivot, from the p nearest to it.
+// Whether the pivot lies below, within or above the block is as random as the value, so the keys
+// are chosen without branches.
+template <std::uint64_t BASE, std::uint64_t FIRST = FIRST_KEY, std::uint64_t LAST = LAST_KEY>
 inline void offer_keys(std::uint64_t first, std::uint64_t last, std::uint64_t e0, std::uint64_t e1,
                        std::uint64_t pivot, KeysAround& keys) {
-  first = std::max(first, FIRST_KEY / BASE);
-  last = std::min(last, LAST_KEY / BASE);
+  first = std::max(first, FIRST / BASE);
+  last = std::min(last, LAST / BASE);
   if (first > last) return;
   const std::uint64_t below = std::min(BASE * std::min(last, (pivot - e0) / BASE) + e1, pivot);
   keys.below = std::max(keys.below, BASE * first + e0 <= pivot ? below : 0);
@@ -218,6 +233,45 @@ inline KeysAround keys_around(std::uint64_t c, std::uint64_t h, std::uint64_t pi
     if (sixteen && h >= LAST_DIGITS_KEEP_FROM)
       offer_keys_of_tens(LAST_DIGITS_KEEP_FROM, h, 0, 9, pivot, keys);
   }
+  return keys;
+}
+
+// ---- The keys of 13 digits that accumulate into a range ---------------------------------------
+
+// A key of 13 digits, 10 q + d, accumulates through t = r(10 q) (q below 10^12 < 2^40 is exact)
+// and r(t + d). Below 2^43 that step grows with the key (before_digit), so the keys in a range are
+// one interval. From 2^43 on t has a unit of 16 (every key accumulates below 10^13 < 2^44), and
+// r(t + d) is t for the digits 0 to 7 and t + 16 for 8 and 9 (halfway cases up): two blocks, as a
+// key of 14 digits has them, the q whose t lies in the range and those whose t + 16 does.
+constexpr std::uint64_t FIRST_THIRTEEN = FIRST_KEY / 10;  // 10^12, below 2^40
+constexpr std::uint64_t LAST_THIRTEEN = LAST_KEY / 10;
+
+// The keys of 13 digits whose accumulated value lies in the values [c, h] (values of the grid, c
+// at least 1) nearest to the pivot, a key of 13 digits; `unsure` for a range that reaches across
+// 2^43 (to within 16 above it), where some t below 2^43, of a unit of 8, accumulates past it with
+// its last digit and neither way above holds: a range that the fast path leaves to the complete
+// search, as narrow as the values near 2^43 are few.
+inline KeysAround thirteen_keys_around(std::uint64_t c, std::uint64_t h, std::uint64_t pivot) {
+  assert(pivot >= FIRST_THIRTEEN && pivot <= LAST_THIRTEEN);
+  // Every key accumulates into [10^12, 10^13], both values (of units 1 and 16).
+  c = std::max(c, FIRST_THIRTEEN);
+  h = std::min(h, LAST_THIRTEEN + 1);
+  KeysAround keys;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (h < DIGIT_ROUNDS_UP_FROM) {
+    if (before_digit(c, h, first, last))
+      offer_keys<1, FIRST_THIRTEEN, LAST_THIRTEEN>(first, last, 0, 0, pivot, keys);
+    return keys;
+  }
+  if (c < DIGIT_ROUNDS_UP_FROM + ROUNDING_UP) {
+    keys.unsure = true;
+    return keys;
+  }
+  if (before_ten(c, h, first, last))
+    offer_keys<10, FIRST_THIRTEEN, LAST_THIRTEEN>(first, last, 0, 7, pivot, keys);
+  if (before_ten(c - ROUNDING_UP, h - ROUNDING_UP, first, last))
+    offer_keys<10, FIRST_THIRTEEN, LAST_THIRTEEN>(first, last, 8, 9, pivot, keys);
   return keys;
 }
 

@@ -747,6 +747,28 @@ TEST(ToCharsInverse, KeysOfThirteenAndFourteenDigitsAreTheNearestInTheSpan) {
   }
 }
 
+// The nearest keys around the pivot in the values [c, h] that keys_around or thirteen_keys_around
+// found, against every key from first to last.
+template <class Accumulated>
+void check_keys_around(Failures& failures, const real48::to_chars_detail::KeysAround& keys,
+                       std::uint64_t first, std::uint64_t last, std::uint64_t c, std::uint64_t h,
+                       std::uint64_t pivot, Accumulated accumulated) {
+  const auto expected = keys_by_trial(first, last, pivot, [&](std::uint64_t key) {
+    const std::uint64_t value = accumulated(key);
+    return value >= c && value <= h;
+  });
+  const std::string where =
+      std::to_string(c) + ".." + std::to_string(h) + " around " + std::to_string(pivot);
+  failures.check(
+      keys.below == (expected.has_below ? expected.below : 0) &&
+          keys.above == (expected.has_above ? expected.above : real48::to_chars_detail::NO_KEY),
+      [&] {
+        return where + ": found " + std::to_string(keys.below) + " and " +
+               std::to_string(keys.above) + ", the keys are " + std::to_string(expected.below) +
+               " and " + std::to_string(expected.above);
+      });
+}
+
 // Against every key within 1500 of one whose accumulated value the range lies around (a key
 // accumulates within 2.25 units of itself, a unit being at most 128, and the range reaches at most
 // six units from the middle key's value), with middle keys anywhere and where the steps change
@@ -792,18 +814,70 @@ TEST(ToCharsGrid, KeysAroundAreTheNearestInTheRange) {
                      [&] { return where() + ": unsure"; });
       continue;
     }
-    const auto expected =
-        keys_by_trial(middle - WINDOW, middle + WINDOW, pivot, [&](std::uint64_t key) {
-          const std::uint64_t value = accumulated(key);
-          return value >= c && value <= h;
-        });
-    failures.check(keys.below == (expected.has_below ? expected.below : 0) &&
-                       keys.above == (expected.has_above ? expected.above : grid::NO_KEY),
+    check_keys_around(failures, keys, middle - WINDOW, middle + WINDOW, c, h, pivot, accumulated);
+  }
+}
+
+// The same for keys of 13 digits, whose accumulated values (of units 1 to 16) lie within two
+// units of the key: against every key within 1500 of the middle one, for ranges of up to three
+// units and, a quarter of the time, of forty, with middle keys anywhere, at both ends of the
+// digits and where the steps change their unit (2^40, 2^41, 2^42, 2^43). Only ranges across 2^43
+// may be left unsure.
+TEST(ToCharsGrid, ThirteenKeysAroundAreTheNearestInTheRange) {
+  const std::uint64_t seed = test_seed();
+  SCOPED_TRACE("REAL48_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  Failures failures;
+  namespace grid = real48::to_chars_detail;
+  const auto accumulated = [](std::uint64_t key) {
+    if (key < real48::detail::EXACT_LIMIT) return key;
+    const real48::detail::Magnitude a = real48::detail::accumulated_key(key);
+    return a.significand << (a.e - Real48::UNIT_EXPONENT);
+  };
+  constexpr std::uint64_t WINDOW = 1500;
+  constexpr std::uint64_t UNSURE_FROM = grid::DIGIT_ROUNDS_UP_FROM;
+  const std::array<std::uint64_t, 6> edges = {
+      grid::FIRST_THIRTEEN, std::uint64_t{1} << 40, std::uint64_t{1} << 41, std::uint64_t{1} << 42,
+      UNSURE_FROM,          grid::LAST_THIRTEEN};
+  for (int i = 0; i < 3000 / SLOWDOWN; ++i) {
+    const std::uint64_t middle = std::clamp(
+        i % 2 == 0 ? grid::FIRST_THIRTEEN + rng() % (grid::LAST_THIRTEEN - grid::FIRST_THIRTEEN)
+                   : edges[rng() % edges.size()] - 2 * WINDOW + rng() % (4 * WINDOW),
+        grid::FIRST_THIRTEEN, grid::LAST_THIRTEEN);
+    const std::uint64_t a = accumulated(middle);
+    const std::uint64_t unit = grid::unit_at(a);
+    const std::uint64_t lo = a - 5 * unit + rng() % (8 * unit);
+    const std::uint64_t hi = lo + rng() % ((i % 4 == 1 ? 40 : 3) * unit);
+    const std::uint64_t c = grid::grid_ceil(lo);
+    const std::uint64_t h = grid::grid_floor(hi);
+    const std::uint64_t pivot =
+        std::clamp(middle - 60 + rng() % 121, grid::FIRST_THIRTEEN, grid::LAST_THIRTEEN);
+    const grid::KeysAround keys = grid::thirteen_keys_around(c, h, pivot);
+    const auto where = [&] {
+      return std::to_string(c) + ".." + std::to_string(h) + " around " + std::to_string(pivot);
+    };
+    if (keys.unsure) {
+      failures.check(c < UNSURE_FROM + grid::ROUNDING_UP && h >= UNSURE_FROM,
+                     [&] { return where() + ": unsure"; });
+      continue;
+    }
+    check_keys_around(failures, keys, std::max(middle - WINDOW, grid::FIRST_THIRTEEN),
+                      std::min(middle + WINDOW, grid::LAST_THIRTEEN), c, h, pivot, accumulated);
+    // Below 2^43 each end of the interval, from its own bound: the first key in the window to
+    // accumulate to c or more, and the last to accumulate to h or less.
+    if (h >= UNSURE_FROM || middle < grid::FIRST_THIRTEEN + WINDOW) continue;
+    std::uint64_t least = 0;
+    std::uint64_t greatest = 0;
+    for (std::uint64_t key = middle + WINDOW; key >= middle - WINDOW; --key) {
+      const std::uint64_t value = accumulated(key);
+      if (value >= c) least = key;
+      if (value <= h && greatest == 0) greatest = key;
+    }
+    failures.check(grid::least_key_reaching(c) == least && grid::greatest_key_within(h) == greatest,
                    [&] {
-                     return where() + ": found " + std::to_string(keys.below) + " and " +
-                            std::to_string(keys.above) + ", the keys are " +
-                            std::to_string(expected.below) + " and " +
-                            std::to_string(expected.above);
+                     return where() + ": the ends " + std::to_string(grid::least_key_reaching(c)) +
+                            " and " + std::to_string(grid::greatest_key_within(h)) + ", not " +
+                            std::to_string(least) + " and " + std::to_string(greatest);
                    });
   }
 }
