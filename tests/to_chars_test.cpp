@@ -804,7 +804,9 @@ TEST(ToCharsGrid, KeysAroundAreTheNearestInTheRange) {
     const std::uint64_t hi = lo + rng() % (3 * unit);
     const std::uint64_t c = grid::grid_ceil(lo);
     const std::uint64_t h = grid::grid_floor(hi);
-    const std::uint64_t pivot = middle - 60 + rng() % 121;
+    // Near the first key the window reaches below it, where no pivot may lie.
+    const std::uint64_t pivot =
+        std::clamp(middle - 60 + rng() % 121, grid::FIRST_KEY, grid::LAST_KEY);
     const grid::KeysAround keys = grid::keys_around(c, h, pivot);
     const auto where = [&] {
       return std::to_string(c) + ".." + std::to_string(h) + " around " + std::to_string(pivot);
