@@ -769,6 +769,37 @@ void check_keys_around(Failures& failures, const real48::to_chars_detail::KeysAr
       });
 }
 
+// A range of accumulated values for the key tests: around the value of a middle key, anywhere from
+// first to last half the time and within two windows of one of the edges otherwise, three units
+// wide at most or, one time in four, `wide` units; and a pivot near the middle key.
+struct KeyRange {
+  std::uint64_t middle;
+  std::uint64_t c;
+  std::uint64_t h;
+  std::uint64_t pivot;
+  std::string where() const {
+    return std::to_string(c) + ".." + std::to_string(h) + " around " + std::to_string(pivot);
+  }
+};
+
+template <std::size_t EDGES, class Accumulated>
+KeyRange random_key_range(std::mt19937_64& rng, int i, std::uint64_t first, std::uint64_t last,
+                          const std::array<std::uint64_t, EDGES>& edges, std::uint64_t window,
+                          std::uint64_t wide, Accumulated accumulated) {
+  namespace grid = real48::to_chars_detail;
+  const std::uint64_t middle =
+      std::clamp(i % 2 == 0 ? first + rng() % (last - first)
+                            : edges[rng() % edges.size()] - 2 * window + rng() % (4 * window),
+                 first, last);
+  const std::uint64_t a = accumulated(middle);
+  const std::uint64_t unit = grid::unit_at(a);
+  const std::uint64_t lo = a - 5 * unit + rng() % (8 * unit);
+  const std::uint64_t hi = lo + rng() % ((i % 4 == 1 ? wide : 3) * unit);
+  // Near the first or last key the window reaches past it, where no pivot may lie.
+  const std::uint64_t pivot = std::clamp(middle - 60 + rng() % 121, first, last);
+  return {middle, grid::grid_ceil(lo), grid::grid_floor(hi), pivot};
+}
+
 // Against every key within 1500 of one whose accumulated value the range lies around (a key
 // accumulates within 2.25 units of itself, a unit being at most 128, and the range reaches at most
 // six units from the middle key's value), with middle keys anywhere and where the steps change
@@ -794,29 +825,18 @@ TEST(ToCharsGrid, KeysAroundAreTheNearestInTheRange) {
                                               UNSURE_NEAR,
                                               grid::FIRST_KEY + 2 * WINDOW};
   for (int i = 0; i < 3000 / SLOWDOWN; ++i) {
-    const std::uint64_t middle =
-        i % 2 == 0
-            ? grid::FIRST_KEY + WINDOW + rng() % (grid::LAST_KEY - grid::FIRST_KEY - 2 * WINDOW)
-            : edges[rng() % edges.size()] - 2 * WINDOW + rng() % (4 * WINDOW);
-    const std::uint64_t a = accumulated(middle);
-    const std::uint64_t unit = grid::unit_at(a);
-    const std::uint64_t lo = a - 5 * unit + rng() % (8 * unit);
-    const std::uint64_t hi = lo + rng() % (3 * unit);
-    const std::uint64_t c = grid::grid_ceil(lo);
-    const std::uint64_t h = grid::grid_floor(hi);
-    // Near the first key the window reaches below it, where no pivot may lie.
-    const std::uint64_t pivot =
-        std::clamp(middle - 60 + rng() % 121, grid::FIRST_KEY, grid::LAST_KEY);
-    const grid::KeysAround keys = grid::keys_around(c, h, pivot);
-    const auto where = [&] {
-      return std::to_string(c) + ".." + std::to_string(h) + " around " + std::to_string(pivot);
-    };
+    const KeyRange range =
+        random_key_range(rng, i, grid::FIRST_KEY, grid::LAST_KEY, edges, WINDOW, 3, accumulated);
+    const grid::KeysAround keys = grid::keys_around(range.c, range.h, range.pivot);
     if (keys.unsure) {
-      failures.check(middle + 2 * WINDOW > UNSURE_NEAR && middle < UNSURE_NEAR + 2 * WINDOW,
-                     [&] { return where() + ": unsure"; });
+      failures.check(
+          range.middle + 2 * WINDOW > UNSURE_NEAR && range.middle < UNSURE_NEAR + 2 * WINDOW,
+          [&] { return range.where() + ": unsure"; });
       continue;
     }
-    check_keys_around(failures, keys, middle - WINDOW, middle + WINDOW, c, h, pivot, accumulated);
+    check_keys_around(failures, keys, std::max(range.middle - WINDOW, grid::FIRST_KEY),
+                      std::min(range.middle + WINDOW, grid::LAST_KEY), range.c, range.h,
+                      range.pivot, accumulated);
   }
 }
 
@@ -842,29 +862,21 @@ TEST(ToCharsGrid, ThirteenKeysAroundAreTheNearestInTheRange) {
       grid::FIRST_THIRTEEN, std::uint64_t{1} << 40, std::uint64_t{1} << 41, std::uint64_t{1} << 42,
       UNSURE_FROM,          grid::LAST_THIRTEEN};
   for (int i = 0; i < 3000 / SLOWDOWN; ++i) {
-    const std::uint64_t middle = std::clamp(
-        i % 2 == 0 ? grid::FIRST_THIRTEEN + rng() % (grid::LAST_THIRTEEN - grid::FIRST_THIRTEEN)
-                   : edges[rng() % edges.size()] - 2 * WINDOW + rng() % (4 * WINDOW),
-        grid::FIRST_THIRTEEN, grid::LAST_THIRTEEN);
-    const std::uint64_t a = accumulated(middle);
-    const std::uint64_t unit = grid::unit_at(a);
-    const std::uint64_t lo = a - 5 * unit + rng() % (8 * unit);
-    const std::uint64_t hi = lo + rng() % ((i % 4 == 1 ? 40 : 3) * unit);
-    const std::uint64_t c = grid::grid_ceil(lo);
-    const std::uint64_t h = grid::grid_floor(hi);
-    const std::uint64_t pivot =
-        std::clamp(middle - 60 + rng() % 121, grid::FIRST_THIRTEEN, grid::LAST_THIRTEEN);
-    const grid::KeysAround keys = grid::thirteen_keys_around(c, h, pivot);
-    const auto where = [&] {
-      return std::to_string(c) + ".." + std::to_string(h) + " around " + std::to_string(pivot);
-    };
+    const KeyRange range = random_key_range(rng, i, grid::FIRST_THIRTEEN, grid::LAST_THIRTEEN,
+                                            edges, WINDOW, 40, accumulated);
+    const std::uint64_t middle = range.middle;
+    const std::uint64_t c = range.c;
+    const std::uint64_t h = range.h;
+    const grid::KeysAround keys = grid::thirteen_keys_around(c, h, range.pivot);
+    const auto where = [&] { return range.where(); };
     if (keys.unsure) {
       failures.check(c < UNSURE_FROM + grid::ROUNDING_UP && h >= UNSURE_FROM,
                      [&] { return where() + ": unsure"; });
       continue;
     }
     check_keys_around(failures, keys, std::max(middle - WINDOW, grid::FIRST_THIRTEEN),
-                      std::min(middle + WINDOW, grid::LAST_THIRTEEN), c, h, pivot, accumulated);
+                      std::min(middle + WINDOW, grid::LAST_THIRTEEN), c, h, range.pivot,
+                      accumulated);
     // Below 2^43 each end of the interval, from its own bound: the first key in the window to
     // accumulate to c or more, and the last to accumulate to h or less.
     if (h >= UNSURE_FROM || middle < grid::FIRST_THIRTEEN + WINDOW) continue;
