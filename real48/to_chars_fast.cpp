@@ -435,15 +435,6 @@ class Position {
     return nearest;
   }
 
-  // The sign of c / 2 - x / 10^s: where the midpoint of two numerals whose digits sum to c lies.
-  int side_of_half(Uint128 c) const {
-    if (!exact_) [[unlikely]]
-      return side_of(c, s_, {x_.m, x_.q + 1});
-    const int side = c != twice_floor_ ? (c > twice_floor_ ? 1 : -1) : whole_ ? 0 : -1;
-    assert(side == side_of(c, s_, {x_.m, x_.q + 1}));
-    return side;
-  }
-
   // The value among the numerals of this scale as nearer_at_scale weighs them.
   Halves halves() const { return exact_ ? Halves{twice_floor_, whole_} : halves_of(x_, s_); }
 
@@ -705,14 +696,7 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
     for (int n = FAST_SHAPES + 1; n <= MAX_DIGITS && k - n + 1 >= MIN_SCALE; ++n) {
       tail_length = std::min(tail_length, layout_of(n, k - n + 1).length);
     }
-    // Insertion sort by length, stable, so equal lengths keep the fewer digits first.
-    for (std::size_t i = 1; i < shapes.size(); ++i) {
-      for (std::size_t j = i; j > 0 && shapes[j - 1].length > shapes[j].length; --j) {
-        const Place a = shapes[j - 1];
-        shapes[j - 1] = shapes[j];
-        shapes[j] = a;
-      }
-    }
+    std::sort(shapes.begin(), shapes.end(), shorter_first<Place>);
     for (int fewest = 1; fewest <= ESTIMATED + 1; ++fewest) {
       std::size_t& skipped = order.skipped[static_cast<std::size_t>(fewest)];
       while (skipped < shapes.size() && shapes[skipped].n < fewest) ++skipped;
@@ -827,7 +811,7 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     if (n < fewest) continue;
     // A numeral of more digits could be as short, or the token could not hold this one. Where no
     // shape so far has a numeral, every shorter one is ruled out, and the long path settles the
-    // value from this length on (to_chars_long.h; the long path's hand-off, one of two).
+    // value from this length on.
     if (i >= order.unsure_from[static_cast<std::size_t>(sign_length)]) {
       if (found) return false;
       result = long_numeral(value, k, FAST_SHAPES, place.length, sign_length);
@@ -857,8 +841,7 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     result = {best_digits, best_n, best_scale, sign_length + best_length};
     return true;
   }
-  // No shape of up to 19 digits has a numeral: the long path settles the value (the long path's
-  // hand-off, two of two).
+  // No shape of up to 19 digits has a numeral: the long path settles the value.
   result = long_numeral(value, k, FAST_SHAPES, NO_LAYOUT, sign_length);
   return true;
 }

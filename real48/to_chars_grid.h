@@ -177,6 +177,23 @@ inline void offer_keys(std::uint64_t first, std::uint64_t last, std::uint64_t e0
   keys.above = std::min(keys.above, BASE * last + e1 > pivot ? above : NO_KEY);
 }
 
+// The keys BASE x q + e whose step r(t + digit), t = r(10 q) of a unit of 16 from 2^43 on and the
+// digit the first of e's (e itself for BASE 10, its tens for 100), lands in the values [c, h]:
+// the digits 0 to 7 keep t, 8 and 9 round it up by 16, so the q whose t lies in the range take the
+// e below 8 x BASE / 10 and those whose t + 16 does the rest; offered to the nearest around the
+// pivot.
+template <std::uint64_t BASE, std::uint64_t FIRST = FIRST_KEY, std::uint64_t LAST = LAST_KEY>
+inline void offer_keys_past_rounding(std::uint64_t c, std::uint64_t h, std::uint64_t pivot,
+                                     KeysAround& keys) {
+  constexpr std::uint64_t ROUNDS_UP_FROM = BASE / 10 * 8;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (before_ten(c, h, first, last))
+    offer_keys<BASE, FIRST, LAST>(first, last, 0, ROUNDS_UP_FROM - 1, pivot, keys);
+  if (before_ten(c - ROUNDING_UP, h - ROUNDING_UP, first, last))
+    offer_keys<BASE, FIRST, LAST>(first, last, ROUNDS_UP_FROM, BASE - 1, pivot, keys);
+}
+
 // The keys whose T lies in the values [c, h] (both values from 10^13 - 16 on), with the last digits
 // d0 to d1, offered to the nearest around the pivot.
 inline void offer_keys_of_tens(std::uint64_t c, std::uint64_t h, std::uint64_t d0, std::uint64_t d1,
@@ -200,12 +217,7 @@ inline void offer_keys_of_tens(std::uint64_t c, std::uint64_t h, std::uint64_t d
     return;
   }
   assert(d0 == 0 && d1 == 9);
-  std::uint64_t first = 0;
-  std::uint64_t last = 0;
-  if (before_ten(a_lo, a_hi, first, last)) offer_keys<100>(first, last, 0, 79, pivot, keys);
-  if (before_ten(a_lo - ROUNDING_UP, a_hi - ROUNDING_UP, first, last)) {
-    offer_keys<100>(first, last, 80, 99, pivot, keys);
-  }
+  offer_keys_past_rounding<100>(a_lo, a_hi, pivot, keys);
 }
 
 // The keys of 14 digits whose accumulated value lies in the values [c, h] (values of the grid, c at
@@ -268,10 +280,7 @@ inline KeysAround thirteen_keys_around(std::uint64_t c, std::uint64_t h, std::ui
     keys.unsure = true;
     return keys;
   }
-  if (before_ten(c, h, first, last))
-    offer_keys<10, FIRST_THIRTEEN, LAST_THIRTEEN>(first, last, 0, 7, pivot, keys);
-  if (before_ten(c - ROUNDING_UP, h - ROUNDING_UP, first, last))
-    offer_keys<10, FIRST_THIRTEEN, LAST_THIRTEEN>(first, last, 8, 9, pivot, keys);
+  offer_keys_past_rounding<10, FIRST_THIRTEEN, LAST_THIRTEEN>(c, h, pivot, keys);
   return keys;
 }
 

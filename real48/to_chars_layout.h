@@ -26,6 +26,13 @@ struct Layout {
 
 constexpr int NO_LAYOUT = 1000;
 
+// The order in which the searches meet the shapes (digit counts n) of one decimal exponent: by
+// their numerals' lengths, and of equal lengths the fewer digits first, at the higher scale.
+template <class Place>
+constexpr bool shorter_first(const Place& a, const Place& b) {
+  return a.length != b.length ? a.length < b.length : a.n < b.n;
+}
+
 // The shortest layout; of equal ones that without an exponent. The reader reads all of them
 // alike: the digits feed one value and only the scale E - F counts.
 constexpr Layout layout_of(int n, int s) {

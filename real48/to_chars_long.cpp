@@ -154,14 +154,8 @@ constexpr std::array<LengthOrder, GREATEST_K - LEAST_K + 1> LENGTH_ORDERS = [] {
       order.places[order.count++] = {static_cast<std::uint8_t>(n),
                                      static_cast<std::uint8_t>(length)};
     }
-    // Insertion sort by length, stable.
-    for (std::size_t i = 1; i < order.count; ++i) {
-      for (std::size_t j = i; j > 0 && order.places[j - 1].length > order.places[j].length; --j) {
-        const Place a = order.places[j - 1];
-        order.places[j - 1] = order.places[j];
-        order.places[j] = a;
-      }
-    }
+    std::sort(order.places.begin(), order.places.begin() + static_cast<std::ptrdiff_t>(order.count),
+              shorter_first<Place>);
     for (int r = 0; r <= MAX_DIGITS; ++r) {
       std::size_t& first = order.first_beyond[static_cast<std::size_t>(r)];
       while (first < order.count && order.places[first].n <= r) ++first;
