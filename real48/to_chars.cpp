@@ -56,17 +56,23 @@ namespace {
 
 using namespace to_chars_detail;
 
+// Step 1's values: m x 2^q with no bit below the point, and below 2^40, so -40 < q <= 0. One
+// unsigned test of the exponent takes most other values out before the fraction's mask.
+bool is_whole_below_2_40(Binary x) {
+  const auto fraction_bits = static_cast<unsigned>(-x.q);
+  return fraction_bits < Real48::SIGNIFICAND_BITS &&
+         (x.m & ((std::uint64_t{1} << fraction_bits) - 1)) == 0;
+}
+
 // Step 1. A whole number below 2^40 reads exactly from its digits, and at a scale s > 0 a
 // numeral of digits N reads as N x 10^s exactly (10^s and the product fit the significand) or
 // lands at 2^40 or above; below the point the digits are at least as many as the number's. So its
 // numerals are its own digits less trailing zeros, with the exponent that restores them: of those
 // the shortest, and of equally short ones that of the lowest scale, as the search leaves it when
-// the exact numerals it finds tie.
-bool whole_number_numeral(Binary x, int sign_length, Numeral& result) {
-  if (x.q > 0 || x.q <= -Real48::SIGNIFICAND_BITS) return false;
-  const int fraction_bits = -x.q;
-  if ((x.m & ((std::uint64_t{1} << fraction_bits) - 1)) != 0) return false;
-  const std::uint64_t n = x.m >> fraction_bits;
+// the exact numerals it finds tie. Out of line: its loop would cost to_chars registers to save
+// on every other value's way.
+[[gnu::noinline]] Numeral whole_number_numeral(Binary x, int sign_length) {
+  const std::uint64_t n = x.m >> -x.q;
   const int digits = digit_count(n);
   Numeral best{n, digits, 0, digits};
   std::uint64_t rest = n;
@@ -76,16 +82,12 @@ bool whole_number_numeral(Binary x, int sign_length, Numeral& result) {
     if (length < best.length) best = {rest, digits - s, s, length};
   }
   best.length += sign_length;
-  result = best;
-  return true;
+  return best;
 }
 
-// Steps 2 to 6: the shortest numeral that reads back to a positive value, nearest first among
-// equals.
-bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
-  const Binary x = binary_of(value);
-  if (whole_number_numeral(x, sign_length, result)) return true;
-  if (fast_numeral(value, sign_length, result)) return result.length != NO_LAYOUT;
+// Steps 2 to 6: the shortest numeral that reads back to a positive value that neither Step 1
+// settles, nearest first among equals.
+bool complete_numeral(Real48 value, Binary x, int sign_length, Numeral& result) {
   const double x_double = double_of(x);
   // The value lies within [2^k, 2^(k+1)) for k = exponent - bias, so from 10^(p+1) on and below
   // 10^(p+3): floor(log10(2^k)) = p + 1 is exact, and 2^(k+1) adds at most one decimal place.
@@ -141,6 +143,16 @@ bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   return found;
 }
 
+bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
+  const Binary x = binary_of(value);
+  if (is_whole_below_2_40(x)) {
+    result = whole_number_numeral(x, sign_length);
+    return true;
+  }
+  if (fast_numeral(value, sign_length, result)) return result.length != NO_LAYOUT;
+  return complete_numeral(value, x, sign_length, result);
+}
+
 // The distance of b from a, both positive, in units of 2^(lower exponent - 168) times 2.
 Uint128 distance(Real48 a, Real48 b) {
   const int low = std::min(a.exponent(), b.exponent());
@@ -149,35 +161,21 @@ Uint128 distance(Real48 a, Real48 b) {
   return va > vb ? va - vb : vb - va;
 }
 
-}  // namespace
-
-bool to_chars_detail::needs_complete_search(Real48 value) {
-  if (value.is_zero()) return false;
-  const Real48 magnitude = Real48::from_fields(false, value.exponent(), value.significand());
-  Numeral numeral{};
-  return !whole_number_numeral(binary_of(magnitude), 0, numeral) &&
-         !fast_numeral(magnitude, 0, numeral);
+void finish(ShortestChars& result, std::size_t length, bool round_trips) {
+  result.chars[length] = '\0';
+  result.length = length;
+  result.round_trips = round_trips;
 }
 
-ShortestChars to_chars(Real48 value) noexcept {
-  ShortestChars result;
-  const auto finish = [&result](std::size_t length, bool round_trips) {
-    result.chars[length] = '\0';
-    result.length = length;
-    result.round_trips = round_trips;
-  };
-  if (value.is_zero()) {
-    result.chars[0] = '0';
-    finish(1, true);
-    return result;
-  }
-  const bool negative = value.is_negative();
-  const Real48 magnitude = Real48::from_fields(false, value.exponent(), value.significand());
+// What the fast path leaves to the complete search, and Step 7 for a value without a numeral:
+// apart from to_chars, which then keeps few registers to save on its way through the fast path.
+[[gnu::cold, gnu::noinline]] void beyond_fast_path(Real48 magnitude, bool negative,
+                                                   bool none_reads_back, ShortestChars& result) {
   const int sign_length = negative ? 1 : 0;
   Numeral numeral{};
-  if (shortest_numeral(magnitude, sign_length, numeral)) {
-    finish(write_numeral(numeral, negative, result.chars.data()), true);
-    return result;
+  if (!none_reads_back && complete_numeral(magnitude, binary_of(magnitude), sign_length, numeral)) {
+    finish(result, write_numeral(numeral, negative, result.chars.data()), true);
+    return;
   }
   // Step 7. The nearest values first, outward on both sides; of two equally near the smaller.
   Real48 below = magnitude;
@@ -193,15 +191,49 @@ ShortestChars to_chars(Real48 value) noexcept {
     const Real48 candidate = take_down ? down : up;
     (take_down ? below : above) = candidate;
     if (shortest_numeral(candidate, sign_length, numeral)) {
-      finish(write_numeral(numeral, negative, result.chars.data()), false);
-      return result;
+      finish(result, write_numeral(numeral, negative, result.chars.data()), false);
+      return;
     }
   }
   // Not reached: every whole number up to 2^40 reads back from its own digits, and the walk
   // meets one on either side.
   assert(false && "no value has a numeral");
   result.chars[0] = '0';
-  finish(1, false);
+  finish(result, 1, false);
+}
+
+}  // namespace
+
+bool to_chars_detail::needs_complete_search(Real48 value) {
+  if (value.is_zero()) return false;
+  const Real48 magnitude = value.with_sign_bit().with_sign_flipped();
+  Numeral numeral{};
+  return !is_whole_below_2_40(binary_of(magnitude)) && !fast_numeral(magnitude, 0, numeral);
+}
+
+ShortestChars to_chars(Real48 value) noexcept {
+  ShortestChars result;
+  if (value.is_zero()) {
+    result.chars[0] = '0';
+    finish(result, 1, true);
+    return result;
+  }
+  const bool negative = value.is_negative();
+  // The sign bit cleared without a branch on it: it is as random as the value.
+  const Real48 magnitude = value.with_sign_bit().with_sign_flipped();
+  const int sign_length = negative ? 1 : 0;
+  const Binary x = binary_of(magnitude);
+  Numeral numeral;
+  if (is_whole_below_2_40(x)) {
+    numeral = whole_number_numeral(x, sign_length);
+  } else {
+    const bool settled = fast_numeral(magnitude, sign_length, numeral);
+    if (!settled || numeral.length == NO_LAYOUT) [[unlikely]] {
+      beyond_fast_path(magnitude, negative, settled, result);
+      return result;
+    }
+  }
+  finish(result, write_numeral(numeral, negative, result.chars.data()), true);
   return result;
 }
 
