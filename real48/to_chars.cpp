@@ -69,9 +69,8 @@ bool is_whole_below_2_40(Binary x) {
 // lands at 2^40 or above; below the point the digits are at least as many as the number's. So its
 // numerals are its own digits less trailing zeros, with the exponent that restores them: of those
 // the shortest, and of equally short ones that of the lowest scale, as the search leaves it when
-// the exact numerals it finds tie. Out of line: its loop would cost to_chars registers to save
-// on every other value's way.
-[[gnu::noinline]] Numeral whole_number_numeral(Binary x, int sign_length) {
+// the exact numerals it finds tie.
+Numeral whole_number_numeral(Binary x, int sign_length) {
   const std::uint64_t n = x.m >> -x.q;
   const int digits = digit_count(n);
   Numeral best{n, digits, 0, digits};
@@ -83,6 +82,12 @@ bool is_whole_below_2_40(Binary x) {
   }
   best.length += sign_length;
   return best;
+}
+
+// Out of line: its loop would cost to_chars registers to save on every other value's way.
+[[gnu::noinline]] void whole_number_text(Binary x, bool negative, ShortestChars& result) {
+  const Numeral numeral = whole_number_numeral(x, negative ? 1 : 0);
+  finish(result, write_numeral(numeral, negative, result.chars.data()), true);
 }
 
 // Steps 2 to 6: the shortest numeral that reads back to a positive value that neither Step 1
@@ -161,16 +166,13 @@ Uint128 distance(Real48 a, Real48 b) {
   return va > vb ? va - vb : vb - va;
 }
 
-void finish(ShortestChars& result, std::size_t length, bool round_trips) {
-  result.chars[length] = '\0';
-  result.length = length;
-  result.round_trips = round_trips;
-}
+}  // namespace
 
-// What the fast path leaves to the complete search, and Step 7 for a value without a numeral:
-// apart from to_chars, which then keeps few registers to save on its way through the fast path.
-[[gnu::cold, gnu::noinline]] void beyond_fast_path(Real48 magnitude, bool negative,
-                                                   bool none_reads_back, ShortestChars& result) {
+// Apart from to_chars and fast_text, which then keep few registers to save on most values' way.
+[[gnu::cold]] void to_chars_detail::beyond_fast_path(Real48 value, bool none_reads_back,
+                                                     ShortestChars& result) {
+  const bool negative = value.is_negative();
+  const Real48 magnitude = without_sign(value);
   const int sign_length = negative ? 1 : 0;
   Numeral numeral{};
   if (!none_reads_back && complete_numeral(magnitude, binary_of(magnitude), sign_length, numeral)) {
@@ -202,11 +204,9 @@ void finish(ShortestChars& result, std::size_t length, bool round_trips) {
   finish(result, 1, false);
 }
 
-}  // namespace
-
 bool to_chars_detail::needs_complete_search(Real48 value) {
   if (value.is_zero()) return false;
-  const Real48 magnitude = value.with_sign_bit().with_sign_flipped();
+  const Real48 magnitude = without_sign(value);
   Numeral numeral{};
   return !is_whole_below_2_40(binary_of(magnitude)) && !fast_numeral(magnitude, 0, numeral);
 }
@@ -216,24 +216,11 @@ ShortestChars to_chars(Real48 value) noexcept {
   if (value.is_zero()) {
     result.chars[0] = '0';
     finish(result, 1, true);
-    return result;
-  }
-  const bool negative = value.is_negative();
-  // The sign bit cleared without a branch on it: it is as random as the value.
-  const Real48 magnitude = value.with_sign_bit().with_sign_flipped();
-  const int sign_length = negative ? 1 : 0;
-  const Binary x = binary_of(magnitude);
-  Numeral numeral;
-  if (is_whole_below_2_40(x)) {
-    numeral = whole_number_numeral(x, sign_length);
+  } else if (const Binary x = binary_of(value); is_whole_below_2_40(x)) {
+    whole_number_text(x, value.is_negative(), result);
   } else {
-    const bool settled = fast_numeral(magnitude, sign_length, numeral);
-    if (!settled || numeral.length == NO_LAYOUT) [[unlikely]] {
-      beyond_fast_path(magnitude, negative, settled, result);
-      return result;
-    }
+    fast_text(value, result);
   }
-  finish(result, write_numeral(numeral, negative, result.chars.data()), true);
   return result;
 }
 

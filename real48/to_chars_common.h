@@ -91,6 +91,12 @@ struct Binary {
   int q;
 };
 
+// The value without its sign, cleared without a branch: the sign is as random as the value.
+constexpr Real48 without_sign(Real48 value) {
+  return value.with_sign_bit().with_sign_flipped();
+}
+
+// The fields of the magnitude; the sign bit lies outside them.
 inline Binary binary_of(Real48 value) {
   return {value.significand(), value.exponent() - Real48::UNIT_EXPONENT};
 }
@@ -110,6 +116,13 @@ struct Numeral {
   int scale;
   int length;
 };
+
+// The text's end: the NUL after it, its length, and whether it reads back to the value itself.
+inline void finish(ShortestChars& text, std::size_t length, bool round_trips) {
+  text.chars[length] = '\0';
+  text.length = length;
+  text.round_trips = round_trips;
+}
 
 // ---- Neighbours among positive values ---------------------------------------------------------
 

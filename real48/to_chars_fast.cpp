@@ -846,9 +846,8 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   return true;
 }
 
-}  // namespace
-
-bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
+// The fast path in full, inlined both into fast_numeral and into fast_text.
+[[gnu::always_inline]] inline bool numeral_of(Real48 value, int sign_length, Numeral& result) {
   const Binary x = binary_of(value);
   // Step 1.
   const DecimalExponent& exponent = DECIMAL_EXPONENTS[static_cast<std::size_t>(value.exponent())];
@@ -866,12 +865,13 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
   int fewest = ESTIMATED + 1;
   const double v = double_of(x);
   const double y = undone(v, k - ESTIMATED + 1);
-  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(y + 0.5));
+  // Signed, which converts back to a double without a test of the top bit.
+  const auto whole = static_cast<std::int64_t>(y + 0.5);
   constexpr double FAR = 0x1p-35;
   if (std::fabs(y - static_cast<double>(whole)) <= y * FAR) {
     // Its trailing zeros, at most 9 (it lies within [10^9, 10^10)), by halving steps.
     fewest = ESTIMATED;
-    std::uint64_t rest = whole;
+    auto rest = static_cast<std::uint64_t>(whole);
     for (const int zeros : {8, 4, 2, 1}) {
       const auto power = static_cast<std::uint64_t>(decimal_power(zeros));
       if (rest % power == 0) {
@@ -934,6 +934,23 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
     }
   }
   return shapes_in_order(value, x, v, k, order, first_place, fewest, sign_length, result);
+}
+
+}  // namespace
+
+bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
+  return numeral_of(value, sign_length, result);
+}
+
+void fast_text(Real48 value, ShortestChars& result) {
+  const bool negative = value.is_negative();
+  const Real48 magnitude = without_sign(value);
+  Numeral numeral;
+  if (!numeral_of(magnitude, negative ? 1 : 0, numeral)) [[unlikely]]
+    return beyond_fast_path(value, false, result);
+  if (numeral.length == NO_LAYOUT) [[unlikely]]
+    return beyond_fast_path(value, true, result);
+  finish(result, write_numeral(numeral, negative, result.chars.data()), true);
 }
 
 }  // namespace real48::to_chars_detail

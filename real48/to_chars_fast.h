@@ -15,6 +15,15 @@ namespace real48::to_chars_detail {
 // that none reads back. False leaves the value to the complete search.
 bool fast_numeral(Real48 value, int sign_length, Numeral& result);
 
+// to_chars for a non-zero value, of either sign, that is no whole number below 2^40: the text of
+// the numeral that the fast path finds for its magnitude, written into the result in the same
+// frame, as most values take it; the others are handed on to beyond_fast_path.
+void fast_text(Real48 value, ShortestChars& result);
+
+// The text of a value that the fast path leaves, from the complete search where the fast path
+// cannot settle it and by Step 7 where no numeral reads back (the plan in to_chars.cpp).
+void beyond_fast_path(Real48 value, bool none_reads_back, ShortestChars& result);
+
 // Whether to_chars takes the complete search for a value: neither a whole number below 2^40 nor
 // one the fast path settles (with the long path's help). For measuring the share of values that do.
 bool needs_complete_search(Real48 value);
