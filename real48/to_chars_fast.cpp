@@ -761,11 +761,18 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
 // zone_to too near 10^(j+1), and those above it have k = j + 1. The estimates of the powers lie
 // within 2^-46 of them, and each bound gives a unit more room; 10^-39 has no estimate, but it lies
 // far below the least value, 2^-128.
+//
+// With them, by the side of zone_to that the value lies on (k = j or j + 1), what Step 2 needs:
+// the shapes' order of k, and the significand's unit 2^(b-39) times the estimate of 10^-(k-9).
+// A power of two scales a double exactly, so the significand times that factor, rounded once, is
+// the estimate of the value over 10^(k-9) that the value as a double gives in two products.
 struct DecimalExponent {
   std::uint64_t clear_from;
   std::uint64_t zone_from;
   std::uint64_t zone_to;
   int k;
+  std::array<const ShapeOrder*, 2> orders;
+  std::array<double, 2> over_ten_digits;
 };
 
 constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENTS = [] {
@@ -786,6 +793,12 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     entry.zone_from = static_cast<std::uint64_t>(next * (1 - AWAY)) - 1;
     entry.zone_to = static_cast<std::uint64_t>(next * (1 + AWAY)) + 1;
     if (entry.zone_from >= EXACT_LIMIT) entry.zone_from = entry.zone_to = NEVER;
+    for (std::size_t above = 0; above <= 1; ++above) {
+      const int k = j + static_cast<int>(above);
+      entry.orders[above] = &SHAPE_ORDERS[static_cast<std::size_t>(k - LEAST_DECIMAL_EXPONENT)];
+      entry.over_ten_digits[above] =
+          power_of_two(b - (Real48::SIGNIFICAND_BITS - 1)) * unscaling_factor(k - ESTIMATED + 1);
+    }
   }
   return exponents;
 }();
@@ -853,8 +866,9 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   const DecimalExponent& exponent = DECIMAL_EXPONENTS[static_cast<std::size_t>(value.exponent())];
   if (x.m < exponent.clear_from || (x.m >= exponent.zone_from && x.m <= exponent.zone_to))
     return false;
-  const int k = exponent.k + (x.m > exponent.zone_to ? 1 : 0);
-  const ShapeOrder& order = SHAPE_ORDERS[static_cast<std::size_t>(k - LEAST_DECIMAL_EXPONENT)];
+  const bool above = x.m > exponent.zone_to;
+  const int k = exponent.k + (above ? 1 : 0);
+  const ShapeOrder& order = *exponent.orders[above ? 1 : 0];
 
   // Step 2. A numeral of n <= 10 digits that reads back lies within 2^-37 of the value (see
   // no_whole_number_reaches), so ten digits at scale k - 9 followed by 10 - n zeros lie as near to
@@ -864,7 +878,8 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   // fewer digits than that whole number's less its trailing zeros.
   int fewest = ESTIMATED + 1;
   const double v = double_of(x);
-  const double y = undone(v, k - ESTIMATED + 1);
+  const double y = static_cast<double>(x.m) * exponent.over_ten_digits[above ? 1 : 0];
+  assert(y == undone(v, k - ESTIMATED + 1));
   // Signed, which converts back to a double without a test of the top bit.
   const auto whole = static_cast<std::int64_t>(y + 0.5);
   constexpr double FAR = 0x1p-35;
