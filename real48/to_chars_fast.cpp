@@ -859,7 +859,8 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   return true;
 }
 
-// The fast path in full, inlined both into fast_numeral and into fast_text.
+// The fast path in full, inlined both into fast_numeral and into fast_text. The value's sign is
+// passed over: its fields are the magnitude's, and only the long path needs the magnitude itself.
 [[gnu::always_inline]] inline bool numeral_of(Real48 value, int sign_length, Numeral& result) {
   const Binary x = binary_of(value);
   // Step 1.
@@ -948,7 +949,8 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
       first_place = order.after_straight + (fourteen ? 1 : 0);
     }
   }
-  return shapes_in_order(value, x, v, k, order, first_place, fewest, sign_length, result);
+  return shapes_in_order(without_sign(value), x, v, k, order, first_place, fewest, sign_length,
+                         result);
 }
 
 }  // namespace
@@ -959,9 +961,8 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
 
 void fast_text(Real48 value, ShortestChars& result) {
   const bool negative = value.is_negative();
-  const Real48 magnitude = without_sign(value);
   Numeral numeral;
-  if (!numeral_of(magnitude, negative ? 1 : 0, numeral)) [[unlikely]]
+  if (!numeral_of(value, negative ? 1 : 0, numeral)) [[unlikely]]
     return beyond_fast_path(value, false, result);
   if (numeral.length == NO_LAYOUT) [[unlikely]]
     return beyond_fast_path(value, true, result);
