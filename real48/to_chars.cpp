@@ -148,6 +148,7 @@ bool complete_numeral(Real48 value, Binary x, int sign_length, Numeral& result) 
   return found;
 }
 
+// Steps 1 to 6 for a positive value, as Step 7 asks them of the value's neighbours.
 bool shortest_numeral(Real48 value, int sign_length, Numeral& result) {
   const Binary x = binary_of(value);
   if (is_whole_below_2_40(x)) {
