@@ -324,6 +324,35 @@ constexpr std::array<Undoing, MAX_SCALE - MIN_SCALE + 1> UNDOINGS = [] {
   return std::fabs(y - nearest) > y * undoing.near;
 }
 
+// Step 3 from the estimates, where they decide it, for the value v = x at a scale from DEEP_SCALE
+// up, x not a power of two: the whole numbers z whose scaling lands on x are those within `reach`
+// of y (a half-open interval, y = x / P or x P, and `reach` half x's unit over P or times it), and
+// the estimates of both, with the scale's factor, lie within 2^-51 y of them (one product rounded,
+// and for s > 0 the reciprocal's own rounding: a unit each, in any rounding mode). So where the
+// whole number nearest to the estimate lies farther from it than reach and 2^-50 y, no whole number
+// is in range, and where it lies nearer than reach by that much while the next lies farther, it
+// alone is. Domain: estimates below 2^52, where y + 1/2 and y - nearest are exact; most ranges
+// below 2^40 are at most one whole number wide and settled here.
+[[gnu::always_inline]] inline bool estimated_range(Binary x, double v, int s, Range& range) {
+  if (s < DEEP_SCALE || x.m == Real48::LEADING_BIT) return false;
+  const double factor = UNDOINGS[static_cast<std::size_t>(s - MIN_SCALE)].factor;
+  const double y = v * factor;
+  const double reach = power_of_two(x.q - 1) * factor;
+  const auto nearest = static_cast<std::int64_t>(y + 0.5);
+  const double off = std::fabs(y - static_cast<double>(nearest));
+  constexpr double ROOM = 0x1p-50;
+  const double room = y * ROOM;
+  if (off > reach + room) {
+    range = {1, 0};
+    return true;
+  }
+  if (off + room < reach && off + reach + room < 1) {
+    range = {static_cast<std::uint64_t>(nearest), static_cast<std::uint64_t>(nearest)};
+    return true;
+  }
+  return false;
+}
+
 // For Position: 5^-s x 2^g as one 64-bit factor per scale, from 2^63 up: exact where 5^-s has at
 // most 64 bits (s from -27 to 0), and otherwise rounded up, by less than a unit. With m moved to
 // the top of 64 bits, 2x / 10^s = m x 2^(q + 1 - s) x 5^-s is the product of the two shifted right
@@ -574,16 +603,20 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
 // digits accumulates to ten times its exact prefix, rounded, with the last digit added and rounded
 // again, not always growing from one prefix to the next: the keys in range are an interval or two
 // blocks of last digits (thirteen_keys_around), and the nearest of them is the one.
-[[gnu::always_inline]] inline Shape nearest_of_shape(Binary x, int n, int s,
+[[gnu::always_inline]] inline Shape nearest_of_shape(Binary x, double v, int n, int s,
                                                      std::uint64_t& digits) {
   Range range{};
-  if (!accumulated_range(x, s, range)) return Shape::UNSURE;
+  // Keys of up to 12 digits lie below 10^12 < 2^40, where the range mostly holds one whole number
+  // or none, which the estimates show.
+  const bool estimated =
+      n <= static_cast<int>(detail::EXACT_DIGITS) && estimated_range(x, v, s, range);
+  if (!estimated && !accumulated_range(x, s, range)) return Shape::UNSURE;
   const std::uint64_t lo = range.lo;
   const std::uint64_t hi = range.hi;
   if (lo > hi) return Shape::NONE;
   const auto first = static_cast<std::uint64_t>(decimal_power(n - 1));
   const auto last = static_cast<std::uint64_t>(decimal_power(n)) - 1;
-  // Keys of up to 12 digits lie below 10^12 < 2^40; so do some of 13.
+  // So do some of 13.
   if (n <= static_cast<int>(detail::EXACT_DIGITS) || hi < EXACT_LIMIT) {
     const std::uint64_t from = lo > first ? lo : first;
     const std::uint64_t to = hi < last ? hi : last;
@@ -821,7 +854,7 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     // Most values' first shapes, of 10 and 11 digits, have no numeral, which one estimate shows.
     if (n >= ESTIMATED && n <= FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
     std::uint64_t digits = 0;
-    const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, n, s, digits)
+    const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, v, n, s, digits)
                                         : nearest_of_tail_shape(x, n, s, digits);
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::NONE) continue;
@@ -909,20 +942,20 @@ bool fast_numeral(Real48 value, int sign_length, Numeral& result) {
       int n = FILTERED_DIGITS;
       Shape shape = Shape::NONE;
       if (eleven_open) [[unlikely]]
-        shape = nearest_of_shape(x, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
       if (shape == Shape::NONE) {
         n = FILTERED_DIGITS + 1;
-        shape = nearest_of_shape(x, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
       }
       if (shape == Shape::NONE) {
         n = FILTERED_DIGITS + 2;
-        shape = nearest_of_shape(x, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
       }
       // Most values past 13 digits have 14, whose shape usually comes next in the order.
       const bool fourteen = order.fourteen_next[static_cast<std::size_t>(sign_length)];
       if (shape == Shape::NONE && fourteen) {
         n = KEY_DIGITS;
-        shape = nearest_of_shape(x, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
       }
       if (shape == Shape::UNSURE) return false;
       if (shape == Shape::FOUND) {
