@@ -437,31 +437,38 @@ class Position {
     exact_from_powers_of_five(x, s);
   }
 
-  // The nearest whole number to x / 10^s, of two equally near the smaller (2x / 10^s odd), and
-  // the side it lies on: the sign of digits x 10^s - x. Only an odd T with a fraction rounds up.
+  // The nearest whole number to x / 10^s, of two equally near the smaller (2x / 10^s odd).
+  std::uint64_t digits() const {
+    if (!exact_) [[unlikely]] {
+      // The digits of a shape of the fast path lie below 10^19: k is the value's decimal exponent.
+      const Uint128 digits = nearest_digits(x_, s_);
+      assert(digits <= UINT64_MAX);
+      return static_cast<std::uint64_t>(digits);
+    }
+    const std::uint64_t digits = (twice_floor_ >> 1) + (rounds_up() ? 1 : 0);
+    assert(digits == nearest_digits(x_, s_));
+    return digits;
+  }
+
+  // Those digits and the side they lie on: the sign of digits x 10^s - x.
   struct Nearest {
     std::uint64_t digits;
     int side;
   };
 
   Nearest nearest() const {
-    if (!exact_) [[unlikely]] {
-      // The digits of a shape of the fast path lie below 10^19: k is the value's decimal exponent.
-      const Uint128 digits = nearest_digits(x_, s_);
-      assert(digits <= UINT64_MAX);
-      return {static_cast<std::uint64_t>(digits), side_of(digits, s_, x_)};
-    }
-    const bool odd = (twice_floor_ & 1) != 0;
-    const bool up = odd & !whole_;
+    const std::uint64_t digits = this->digits();
+    if (!exact_) [[unlikely]]
+      return {digits, side_of(digits, s_, x_)};
     // 1 when rounded up, 0 when x / 10^s is whole, -1 otherwise: in arithmetic, as the side is
     // as random as the value.
+    const bool up = rounds_up();
     const bool down = !up;
+    const bool odd = (twice_floor_ & 1) != 0;
     const bool fraction = !whole_;
     const int side = static_cast<int>(up) - static_cast<int>(down & (odd | fraction));
-    const Nearest nearest{(twice_floor_ >> 1) + (up ? 1 : 0), side};
-    assert(nearest.digits == nearest_digits(x_, s_));
-    assert(nearest.side == side_of(nearest.digits, s_, x_));
-    return nearest;
+    assert(side == side_of(digits, s_, x_));
+    return {digits, side};
   }
 
   // The value among the numerals of this scale as nearer_at_scale weighs them.
@@ -505,6 +512,9 @@ class Position {
       }
     }
   }
+
+  // Only an odd T with a fraction rounds up.
+  bool rounds_up() const { return ((twice_floor_ & 1) != 0) & !whole_; }
 
   Binary x_;
   int s_;
@@ -571,13 +581,12 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
 // or 14 digits takes the nearest key of 13 on its side), or the nearer of the keys around it.
 [[gnu::always_inline]] inline Shape nearest_of_thirteen(const Position& position, std::uint64_t lo,
                                                         std::uint64_t hi, std::uint64_t& digits) {
-  Position::Nearest nearest = position.nearest();
-  nearest.digits = std::clamp(nearest.digits, FIRST_THIRTEEN, LAST_THIRTEEN);
+  const std::uint64_t nearest = std::clamp(position.digits(), FIRST_THIRTEEN, LAST_THIRTEEN);
   // Mostly the nearest numeral's own key lies in range, which its value shows at less than the
   // cost of the keys around it.
-  const std::uint64_t a = accumulated_whole(nearest.digits);
+  const std::uint64_t a = accumulated_whole(nearest);
   if (a >= lo && a <= hi) {
-    digits = nearest.digits;
+    digits = nearest;
     return Shape::FOUND;
   }
   const std::uint64_t c = grid_ceil(lo);
@@ -591,7 +600,8 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
     digits = key;
     return end >= c && end <= h ? Shape::FOUND : Shape::NONE;
   }
-  return nearer_of_keys(nearest, thirteen_keys_around(c, h, nearest.digits), 1, digits);
+  return nearer_of_keys({nearest, position.nearest().side}, thirteen_keys_around(c, h, nearest), 1,
+                        digits);
 }
 
 // Step 4. The numeral of n digits at scale s that reads back to the value and lies nearest to it,
@@ -625,7 +635,7 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
       digits = from;
       return Shape::FOUND;
     }
-    const std::uint64_t nearest = Position(x, s).nearest().digits;
+    const std::uint64_t nearest = Position(x, s).digits();
     digits = nearest < from ? from : nearest > to ? to : nearest;
     return Shape::FOUND;
   }
