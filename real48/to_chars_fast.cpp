@@ -192,7 +192,9 @@ bool over_power(Ends ends, int k, Range& range) {
     return true;
   }
   // The high half of the product less one: the product's low half is zero only when it is exact.
-  const auto below_ceiling = [&scaling](std::uint64_t end) {
+  // Inlined on every path, which the compiler's own measure does not always choose (a lambda's
+  // call operator takes the attribute in this form alone).
+  const auto below_ceiling = [&scaling](std::uint64_t end) __attribute__((always_inline)) {
     const detail::WideProduct product = detail::multiply_wide(end << END_SHIFT, scaling.factor);
     return product.high - (product.low == 0 ? 1 : 0);
   };
@@ -324,29 +326,44 @@ constexpr std::array<Undoing, MAX_SCALE - MIN_SCALE + 1> UNDOINGS = [] {
   return std::fabs(y - nearest) > y * undoing.near;
 }
 
-// Step 3 from the estimates, where they decide it, for the value v = x at a scale from DEEP_SCALE
-// up, x not a power of two: the whole numbers z whose scaling lands on x are those within `reach`
-// of y (a half-open interval, y = x / P or x P, and `reach` half x's unit over P or times it), and
-// the estimates of both, with the scale's factor, lie within 2^-51 y of them (one product rounded,
-// and for s > 0 the reciprocal's own rounding: a unit each, in any rounding mode). So where the
-// whole number nearest to the estimate lies farther from it than reach and 2^-50 y, no whole number
-// is in range, and where it lies nearer than reach by that much while the next lies farther, it
-// alone is. Domain: estimates below 2^52, where y + 1/2 and y - nearest are exact; most ranges
-// below 2^40 are at most one whole number wide and settled here.
-[[gnu::always_inline]] inline bool estimated_range(Binary x, double v, int s, Range& range) {
+// Step 3 from the estimates, for the value v = x at a scale from DEEP_SCALE up, x not a power of
+// two: the whole numbers z whose scaling lands on x are those within `reach` of y (a half-open
+// interval, y = x / P or x P, and `reach` half x's unit over P or times it), and the estimates of
+// both, with the scale's factor, lie within 2^-51 y of them (one product rounded, and for s > 0
+// the reciprocal's own rounding: a unit each, in any rounding mode). So a whole number farther
+// from the estimate than reach and `room`, 2^-50 y, is out of range, and one nearer than reach by
+// room in it. False where they do not hold: the scales below DEEP_SCALE round twice, and a power
+// of two has the finer grid below it.
+struct RangeEstimate {
+  double y;
+  double reach;
+  double room;
+};
+
+[[gnu::always_inline]] inline bool range_estimate(Binary x, double v, int s,
+                                                  RangeEstimate& estimate) {
   if (s < DEEP_SCALE || x.m == Real48::LEADING_BIT) return false;
   const double factor = UNDOINGS[static_cast<std::size_t>(s - MIN_SCALE)].factor;
-  const double y = v * factor;
-  const double reach = power_of_two(x.q - 1) * factor;
-  const auto nearest = static_cast<std::int64_t>(y + 0.5);
-  const double off = std::fabs(y - static_cast<double>(nearest));
   constexpr double ROOM = 0x1p-50;
-  const double room = y * ROOM;
-  if (off > reach + room) {
+  const double y = v * factor;
+  estimate = {y, power_of_two(x.q - 1) * factor, y * ROOM};
+  return true;
+}
+
+// The range where the estimate shows none or one whole number in it: none where the nearest lies
+// out of range, and that one where it lies in range and the next out. Domain: estimates below
+// 2^52, where y + 1/2 and y - nearest are exact; most ranges below 2^40 are at most one whole
+// number wide and settled here.
+[[gnu::always_inline]] inline bool estimated_range(Binary x, double v, int s, Range& range) {
+  RangeEstimate estimate{};
+  if (!range_estimate(x, v, s, estimate)) return false;
+  const auto nearest = static_cast<std::int64_t>(estimate.y + 0.5);
+  const double off = std::fabs(estimate.y - static_cast<double>(nearest));
+  if (off > estimate.reach + estimate.room) {
     range = {1, 0};
     return true;
   }
-  if (off + room < reach && off + reach + room < 1) {
+  if (off + estimate.room < estimate.reach && off + estimate.reach + estimate.room < 1) {
     range = {static_cast<std::uint64_t>(nearest), static_cast<std::uint64_t>(nearest)};
     return true;
   }
@@ -576,15 +593,50 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
   return nearest_of_keys(position, 0, c, h, digits);
 }
 
-// The nearest key of 13 digits whose accumulated value lies within [lo, hi] (hi from 2^40 on), of
-// two equally near the smaller: the nearest numeral where its key lies in range (a numeral of 12
-// or 14 digits takes the nearest key of 13 on its side), or the nearer of the keys around it.
-[[gnu::always_inline]] inline Shape nearest_of_thirteen(const Position& position, std::uint64_t lo,
-                                                        std::uint64_t hi, std::uint64_t& digits) {
+// Below 2^40 a key is its own accumulated value, so the keys of n digits that read back are those
+// from lo to hi, and the nearest of them is the nearest numeral moved into them.
+template <class Nearest>
+[[gnu::always_inline]] inline Shape nearest_of_own_values(std::uint64_t lo, std::uint64_t hi, int n,
+                                                          Nearest nearest, std::uint64_t& digits) {
+  const auto first = static_cast<std::uint64_t>(decimal_power(n - 1));
+  const auto last = static_cast<std::uint64_t>(decimal_power(n)) - 1;
+  const std::uint64_t from = lo > first ? lo : first;
+  const std::uint64_t to = hi < last ? hi : last;
+  if (from > to) return Shape::NONE;
+  if (from == to) {
+    digits = from;
+    return Shape::FOUND;
+  }
+  digits = std::clamp(nearest(), from, to);
+  return Shape::FOUND;
+}
+
+// The nearest key of 13 digits that reads back, of two equally near the smaller: the nearest
+// numeral where its key lies in range (a numeral of 12 or 14 digits takes the nearest key of 13
+// on its side), or the nearer of the keys around it. Mostly the nearest numeral's key accumulates
+// into the range, which the estimate shows (its value, below 2^44, is exact as a double) before
+// the range is asked, and otherwise its value shows on which side the keys in range lie.
+[[gnu::always_inline]] inline Shape nearest_of_thirteen(Binary x, double v, int s,
+                                                        std::uint64_t& digits) {
+  const Position position(x, s);
   const std::uint64_t nearest = std::clamp(position.digits(), FIRST_THIRTEEN, LAST_THIRTEEN);
-  // Mostly the nearest numeral's own key lies in range, which its value shows at less than the
-  // cost of the keys around it.
   const std::uint64_t a = accumulated_whole(nearest);
+  RangeEstimate estimate{};
+  if (range_estimate(x, v, s, estimate) &&
+      std::fabs(static_cast<double>(static_cast<std::int64_t>(a)) - estimate.y) + estimate.room <
+          estimate.reach) {
+    digits = nearest;
+    return Shape::FOUND;
+  }
+  Range range{};
+  if (!accumulated_range(x, s, range)) return Shape::UNSURE;
+  const std::uint64_t lo = range.lo;
+  const std::uint64_t hi = range.hi;
+  if (lo > hi) return Shape::NONE;
+  // Some keys of 13 digits lie below 2^40 too.
+  if (hi < EXACT_LIMIT)
+    return nearest_of_own_values(
+        lo, hi, KEY_DIGITS - 1, [nearest] { return nearest; }, digits);
   if (a >= lo && a <= hi) {
     digits = nearest;
     return Shape::FOUND;
@@ -608,13 +660,13 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
 // of two equally near the smaller: its digits d are those whose accumulated value lies within the
 // range that the scaling takes onto the value.
 //
-// Below 2^40 a key is its own accumulated value, so the digits that read back are the range
-// itself, and the nearest of them is the nearest digits moved into it. From 2^40 on, a key of 13
+// Below 2^40 a key is its own accumulated value (nearest_of_own_values). From 2^40 on, a key of 13
 // digits accumulates to ten times its exact prefix, rounded, with the last digit added and rounded
 // again, not always growing from one prefix to the next: the keys in range are an interval or two
 // blocks of last digits (thirteen_keys_around), and the nearest of them is the one.
 [[gnu::always_inline]] inline Shape nearest_of_shape(Binary x, double v, int n, int s,
                                                      std::uint64_t& digits) {
+  if (n == KEY_DIGITS - 1) return nearest_of_thirteen(x, v, s, digits);
   Range range{};
   // Keys of up to 12 digits lie below 10^12 < 2^40, where the range mostly holds one whole number
   // or none, which the estimates show.
@@ -624,23 +676,10 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
   const std::uint64_t lo = range.lo;
   const std::uint64_t hi = range.hi;
   if (lo > hi) return Shape::NONE;
-  const auto first = static_cast<std::uint64_t>(decimal_power(n - 1));
-  const auto last = static_cast<std::uint64_t>(decimal_power(n)) - 1;
-  // So do some of 13.
-  if (n <= static_cast<int>(detail::EXACT_DIGITS) || hi < EXACT_LIMIT) {
-    const std::uint64_t from = lo > first ? lo : first;
-    const std::uint64_t to = hi < last ? hi : last;
-    if (from > to) return Shape::NONE;
-    if (from == to) {
-      digits = from;
-      return Shape::FOUND;
-    }
-    const std::uint64_t nearest = Position(x, s).digits();
-    digits = nearest < from ? from : nearest > to ? to : nearest;
-    return Shape::FOUND;
-  }
-  if (n == KEY_DIGITS) return nearest_of_fourteen(Position(x, s), lo, hi, digits);
-  return nearest_of_thirteen(Position(x, s), lo, hi, digits);
+  if (n <= static_cast<int>(detail::EXACT_DIGITS) || hi < EXACT_LIMIT)
+    return nearest_of_own_values(
+        lo, hi, n, [x, s] { return Position(x, s).digits(); }, digits);
+  return nearest_of_fourteen(Position(x, s), lo, hi, digits);
 }
 
 // ---- Numerals of a 14-digit key and a tail ----------------------------------------------------
