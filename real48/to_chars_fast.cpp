@@ -628,7 +628,7 @@ template <class Nearest>
     digits = nearest;
     return Shape::FOUND;
   }
-  Range range{};
+  Range range;
   if (!accumulated_range(x, s, range)) return Shape::UNSURE;
   const std::uint64_t lo = range.lo;
   const std::uint64_t hi = range.hi;
@@ -667,7 +667,7 @@ template <class Nearest>
 [[gnu::always_inline]] inline Shape nearest_of_shape(Binary x, double v, int n, int s,
                                                      std::uint64_t& digits) {
   if (n == KEY_DIGITS - 1) return nearest_of_thirteen(x, v, s, digits);
-  Range range{};
+  Range range;
   // Keys of up to 12 digits lie below 10^12 < 2^40, where the range mostly holds one whole number
   // or none, which the estimates show.
   const bool estimated =
