@@ -192,7 +192,9 @@ bool over_power(Ends ends, int k, Range& range) {
     return true;
   }
   // The high half of the product less one: the product's low half is zero only when it is exact.
-  const auto below_ceiling = [&scaling](std::uint64_t end) {
+  // Inlined on every path, which the compiler's own measure does not always choose (a lambda's
+  // call operator takes the attribute in this form alone).
+  const auto below_ceiling = [&scaling](std::uint64_t end) __attribute__((always_inline)) {
     const detail::WideProduct product = detail::multiply_wide(end << END_SHIFT, scaling.factor);
     return product.high - (product.low == 0 ? 1 : 0);
   };
@@ -324,6 +326,50 @@ constexpr std::array<Undoing, MAX_SCALE - MIN_SCALE + 1> UNDOINGS = [] {
   return std::fabs(y - nearest) > y * undoing.near;
 }
 
+// Step 3 from the estimates, for the value v = x at a scale from DEEP_SCALE up, x not a power of
+// two: the whole numbers z whose scaling lands on x are those within `reach` of y (a half-open
+// interval, y = x / P or x P, and `reach` half x's unit over P or times it), and the estimates of
+// both, with the scale's factor, lie within 2^-51 y of them (one product rounded, and for s > 0
+// the reciprocal's own rounding: a unit each, in any rounding mode). So a whole number farther
+// from the estimate than reach and `room`, 2^-50 y, is out of range, and one nearer than reach by
+// room in it. False where they do not hold: the scales below DEEP_SCALE round twice, and a power
+// of two has the finer grid below it.
+struct RangeEstimate {
+  double y;
+  double reach;
+  double room;
+};
+
+[[gnu::always_inline]] inline bool range_estimate(Binary x, double v, int s,
+                                                  RangeEstimate& estimate) {
+  if (s < DEEP_SCALE || x.m == Real48::LEADING_BIT) return false;
+  const double factor = UNDOINGS[static_cast<std::size_t>(s - MIN_SCALE)].factor;
+  constexpr double ROOM = 0x1p-50;
+  const double y = v * factor;
+  estimate = {y, power_of_two(x.q - 1) * factor, y * ROOM};
+  return true;
+}
+
+// The range where the estimate shows none or one whole number in it: none where the nearest lies
+// out of range, and that one where it lies in range and the next out. Domain: estimates below
+// 2^52, where y + 1/2 and y - nearest are exact; most ranges below 2^40 are at most one whole
+// number wide and settled here.
+[[gnu::always_inline]] inline bool estimated_range(Binary x, double v, int s, Range& range) {
+  RangeEstimate estimate{};
+  if (!range_estimate(x, v, s, estimate)) return false;
+  const auto nearest = static_cast<std::int64_t>(estimate.y + 0.5);
+  const double off = std::fabs(estimate.y - static_cast<double>(nearest));
+  if (off > estimate.reach + estimate.room) {
+    range = {1, 0};
+    return true;
+  }
+  if (off + estimate.room < estimate.reach && off + estimate.reach + estimate.room < 1) {
+    range = {static_cast<std::uint64_t>(nearest), static_cast<std::uint64_t>(nearest)};
+    return true;
+  }
+  return false;
+}
+
 // For Position: 5^-s x 2^g as one 64-bit factor per scale, from 2^63 up: exact where 5^-s has at
 // most 64 bits (s from -27 to 0), and otherwise rounded up, by less than a unit. With m moved to
 // the top of 64 bits, 2x / 10^s = m x 2^(q + 1 - s) x 5^-s is the product of the two shifted right
@@ -408,31 +454,38 @@ class Position {
     exact_from_powers_of_five(x, s);
   }
 
-  // The nearest whole number to x / 10^s, of two equally near the smaller (2x / 10^s odd), and
-  // the side it lies on: the sign of digits x 10^s - x. Only an odd T with a fraction rounds up.
+  // The nearest whole number to x / 10^s, of two equally near the smaller (2x / 10^s odd).
+  std::uint64_t digits() const {
+    if (!exact_) [[unlikely]] {
+      // The digits of a shape of the fast path lie below 10^19: k is the value's decimal exponent.
+      const Uint128 digits = nearest_digits(x_, s_);
+      assert(digits <= UINT64_MAX);
+      return static_cast<std::uint64_t>(digits);
+    }
+    const std::uint64_t digits = (twice_floor_ >> 1) + (rounds_up() ? 1 : 0);
+    assert(digits == nearest_digits(x_, s_));
+    return digits;
+  }
+
+  // Those digits and the side they lie on: the sign of digits x 10^s - x.
   struct Nearest {
     std::uint64_t digits;
     int side;
   };
 
   Nearest nearest() const {
-    if (!exact_) [[unlikely]] {
-      // The digits of a shape of the fast path lie below 10^19: k is the value's decimal exponent.
-      const Uint128 digits = nearest_digits(x_, s_);
-      assert(digits <= UINT64_MAX);
-      return {static_cast<std::uint64_t>(digits), side_of(digits, s_, x_)};
-    }
-    const bool odd = (twice_floor_ & 1) != 0;
-    const bool up = odd & !whole_;
+    const std::uint64_t digits = this->digits();
+    if (!exact_) [[unlikely]]
+      return {digits, side_of(digits, s_, x_)};
     // 1 when rounded up, 0 when x / 10^s is whole, -1 otherwise: in arithmetic, as the side is
     // as random as the value.
+    const bool up = rounds_up();
     const bool down = !up;
+    const bool odd = (twice_floor_ & 1) != 0;
     const bool fraction = !whole_;
     const int side = static_cast<int>(up) - static_cast<int>(down & (odd | fraction));
-    const Nearest nearest{(twice_floor_ >> 1) + (up ? 1 : 0), side};
-    assert(nearest.digits == nearest_digits(x_, s_));
-    assert(nearest.side == side_of(nearest.digits, s_, x_));
-    return nearest;
+    assert(side == side_of(digits, s_, x_));
+    return {digits, side};
   }
 
   // The value among the numerals of this scale as nearer_at_scale weighs them.
@@ -476,6 +529,9 @@ class Position {
       }
     }
   }
+
+  // Only an odd T with a fraction rounds up.
+  bool rounds_up() const { return ((twice_floor_ & 1) != 0) & !whole_; }
 
   Binary x_;
   int s_;
@@ -537,18 +593,52 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
   return nearest_of_keys(position, 0, c, h, digits);
 }
 
-// The nearest key of 13 digits whose accumulated value lies within [lo, hi] (hi from 2^40 on), of
-// two equally near the smaller: the nearest numeral where its key lies in range (a numeral of 12
-// or 14 digits takes the nearest key of 13 on its side), or the nearer of the keys around it.
-[[gnu::always_inline]] inline Shape nearest_of_thirteen(const Position& position, std::uint64_t lo,
-                                                        std::uint64_t hi, std::uint64_t& digits) {
-  Position::Nearest nearest = position.nearest();
-  nearest.digits = std::clamp(nearest.digits, FIRST_THIRTEEN, LAST_THIRTEEN);
-  // Mostly the nearest numeral's own key lies in range, which its value shows at less than the
-  // cost of the keys around it.
-  const std::uint64_t a = accumulated_whole(nearest.digits);
+// Below 2^40 a key is its own accumulated value, so the keys of n digits that read back are those
+// from lo to hi, and the nearest of them is the nearest numeral moved into them.
+template <class Nearest>
+[[gnu::always_inline]] inline Shape nearest_of_own_values(std::uint64_t lo, std::uint64_t hi, int n,
+                                                          Nearest nearest, std::uint64_t& digits) {
+  const auto first = static_cast<std::uint64_t>(decimal_power(n - 1));
+  const auto last = static_cast<std::uint64_t>(decimal_power(n)) - 1;
+  const std::uint64_t from = lo > first ? lo : first;
+  const std::uint64_t to = hi < last ? hi : last;
+  if (from > to) return Shape::NONE;
+  if (from == to) {
+    digits = from;
+    return Shape::FOUND;
+  }
+  digits = std::clamp(nearest(), from, to);
+  return Shape::FOUND;
+}
+
+// The nearest key of 13 digits that reads back, of two equally near the smaller: the nearest
+// numeral where its key lies in range (a numeral of 12 or 14 digits takes the nearest key of 13
+// on its side), or the nearer of the keys around it. Mostly the nearest numeral's key accumulates
+// into the range, which the estimate shows (its value, below 2^44, is exact as a double) before
+// the range is asked, and otherwise its value shows on which side the keys in range lie.
+[[gnu::always_inline]] inline Shape nearest_of_thirteen(Binary x, double v, int s,
+                                                        std::uint64_t& digits) {
+  const Position position(x, s);
+  const std::uint64_t nearest = std::clamp(position.digits(), FIRST_THIRTEEN, LAST_THIRTEEN);
+  const std::uint64_t a = accumulated_whole(nearest);
+  RangeEstimate estimate{};
+  if (range_estimate(x, v, s, estimate) &&
+      std::fabs(static_cast<double>(static_cast<std::int64_t>(a)) - estimate.y) + estimate.room <
+          estimate.reach) {
+    digits = nearest;
+    return Shape::FOUND;
+  }
+  Range range;
+  if (!accumulated_range(x, s, range)) return Shape::UNSURE;
+  const std::uint64_t lo = range.lo;
+  const std::uint64_t hi = range.hi;
+  if (lo > hi) return Shape::NONE;
+  // Some keys of 13 digits lie below 2^40 too.
+  if (hi < EXACT_LIMIT)
+    return nearest_of_own_values(
+        lo, hi, KEY_DIGITS - 1, [nearest] { return nearest; }, digits);
   if (a >= lo && a <= hi) {
-    digits = nearest.digits;
+    digits = nearest;
     return Shape::FOUND;
   }
   const std::uint64_t c = grid_ceil(lo);
@@ -562,42 +652,34 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
     digits = key;
     return end >= c && end <= h ? Shape::FOUND : Shape::NONE;
   }
-  return nearer_of_keys(nearest, thirteen_keys_around(c, h, nearest.digits), 1, digits);
+  return nearer_of_keys({nearest, position.nearest().side}, thirteen_keys_around(c, h, nearest), 1,
+                        digits);
 }
 
 // Step 4. The numeral of n digits at scale s that reads back to the value and lies nearest to it,
 // of two equally near the smaller: its digits d are those whose accumulated value lies within the
 // range that the scaling takes onto the value.
 //
-// Below 2^40 a key is its own accumulated value, so the digits that read back are the range
-// itself, and the nearest of them is the nearest digits moved into it. From 2^40 on, a key of 13
+// Below 2^40 a key is its own accumulated value (nearest_of_own_values). From 2^40 on, a key of 13
 // digits accumulates to ten times its exact prefix, rounded, with the last digit added and rounded
 // again, not always growing from one prefix to the next: the keys in range are an interval or two
 // blocks of last digits (thirteen_keys_around), and the nearest of them is the one.
-[[gnu::always_inline]] inline Shape nearest_of_shape(Binary x, int n, int s,
+[[gnu::always_inline]] inline Shape nearest_of_shape(Binary x, double v, int n, int s,
                                                      std::uint64_t& digits) {
-  Range range{};
-  if (!accumulated_range(x, s, range)) return Shape::UNSURE;
+  if (n == KEY_DIGITS - 1) return nearest_of_thirteen(x, v, s, digits);
+  Range range;
+  // Keys of up to 12 digits lie below 10^12 < 2^40, where the range mostly holds one whole number
+  // or none, which the estimates show.
+  const bool estimated =
+      n <= static_cast<int>(detail::EXACT_DIGITS) && estimated_range(x, v, s, range);
+  if (!estimated && !accumulated_range(x, s, range)) return Shape::UNSURE;
   const std::uint64_t lo = range.lo;
   const std::uint64_t hi = range.hi;
   if (lo > hi) return Shape::NONE;
-  const auto first = static_cast<std::uint64_t>(decimal_power(n - 1));
-  const auto last = static_cast<std::uint64_t>(decimal_power(n)) - 1;
-  // Keys of up to 12 digits lie below 10^12 < 2^40; so do some of 13.
-  if (n <= static_cast<int>(detail::EXACT_DIGITS) || hi < EXACT_LIMIT) {
-    const std::uint64_t from = lo > first ? lo : first;
-    const std::uint64_t to = hi < last ? hi : last;
-    if (from > to) return Shape::NONE;
-    if (from == to) {
-      digits = from;
-      return Shape::FOUND;
-    }
-    const std::uint64_t nearest = Position(x, s).nearest().digits;
-    digits = nearest < from ? from : nearest > to ? to : nearest;
-    return Shape::FOUND;
-  }
-  if (n == KEY_DIGITS) return nearest_of_fourteen(Position(x, s), lo, hi, digits);
-  return nearest_of_thirteen(Position(x, s), lo, hi, digits);
+  if (n <= static_cast<int>(detail::EXACT_DIGITS) || hi < EXACT_LIMIT)
+    return nearest_of_own_values(
+        lo, hi, n, [x, s] { return Position(x, s).digits(); }, digits);
+  return nearest_of_fourteen(Position(x, s), lo, hi, digits);
 }
 
 // ---- Numerals of a 14-digit key and a tail ----------------------------------------------------
@@ -834,7 +916,7 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     // Most values' first shapes, of 10 and 11 digits, have no numeral, which one estimate shows.
     if (n >= ESTIMATED && n <= FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
     std::uint64_t digits = 0;
-    const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, n, s, digits)
+    const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, v, n, s, digits)
                                         : nearest_of_tail_shape(x, n, s, digits);
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::NONE) continue;
@@ -925,20 +1007,20 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
       int n = FILTERED_DIGITS;
       Shape shape = Shape::NONE;
       if (eleven_open) [[unlikely]]
-        shape = nearest_of_shape(x, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
       if (shape == Shape::NONE) {
         n = FILTERED_DIGITS + 1;
-        shape = nearest_of_shape(x, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
       }
       if (shape == Shape::NONE) {
         n = FILTERED_DIGITS + 2;
-        shape = nearest_of_shape(x, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
       }
       // Most values past 13 digits have 14, whose shape usually comes next in the order.
       const bool fourteen = order.fourteen_next[static_cast<std::size_t>(sign_length)];
       if (shape == Shape::NONE && fourteen) {
         n = KEY_DIGITS;
-        shape = nearest_of_shape(x, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
       }
       if (shape == Shape::UNSURE) return false;
       if (shape == Shape::FOUND) {

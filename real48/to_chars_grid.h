@@ -31,10 +31,11 @@ inline int bits_of(Whole n) {
   return static_cast<int>(std::bit_width(static_cast<std::uint64_t>(n)));
 }
 
-// The unit of the grid where n lies.
+// The unit of the grid where n lies: from 2^40 on the leading bit of n over 2^39, and below 2^40
+// the bit 1 that the OR adds, which also spares the count of bits its test for zero.
 template <class Whole>
 inline Whole unit_at(Whole n) {
-  return Whole{1} << std::max(0, bits_of(n) - Real48::SIGNIFICAND_BITS);
+  return Whole{1} << (bits_of((n >> (Real48::SIGNIFICAND_BITS - 1)) | 1) - 1);
 }
 
 // The greatest value at or below n, and the least at or above it (which may be the next power of
@@ -101,23 +102,23 @@ constexpr std::uint64_t DIGIT_ROUNDS_UP_FROM = std::uint64_t{1} << 43;
 // rounds nothing). The sums t + d that round into [c, h] lie from `least` to `most`, so q has
 // t from least - 9 to most, and the first and last such q take the digits from there. Each end
 // depends on its own bound alone: the least p that accumulates to c or more, and the greatest
-// that accumulates to h or less.
+// that accumulates to h or less. The q lie below 2^43 / 10 < 2^40, each a value, and `most`
+// (less than half a unit above h) has h as its value below: the t of the last q.
 template <class Whole>
 inline Whole least_key_reaching(Whole c) {
-  assert(c >= 10 && c < DIGIT_ROUNDS_UP_FROM);
-  const Whole least = (twice_lowest(c) + 1) / 2;
+  assert(c >= 10 && c < DIGIT_ROUNDS_UP_FROM && grid_floor(c) == c);
+  const Whole least = c - unit_at(c - 1) / 2;
   const Whole t = grid_ceil(least - 9);
-  const Whole first_q = grid_ceil((t - unit_at(t - 1) / 2 + 9) / 10);
+  const Whole first_q = (t - unit_at(t - 1) / 2 + 9) / 10;
   const Whole first_tens = grid_rounded(10 * first_q);
   return 10 * first_q + std::max(least, first_tens) - first_tens;
 }
 
 template <class Whole>
 inline Whole greatest_key_within(Whole h) {
-  assert(h >= 10 && h < DIGIT_ROUNDS_UP_FROM);
-  const Whole most = (twice_beyond(h) - 1) / 2;
-  const Whole t = grid_floor(most);
-  const Whole last_q = grid_floor((t + (unit_at(t) - 1) / 2) / 10);
+  assert(h >= 10 && h < DIGIT_ROUNDS_UP_FROM && grid_floor(h) == h);
+  const Whole most = h + (unit_at(h) - 1) / 2;
+  const Whole last_q = most / 10;
   return 10 * last_q + std::min<Whole>(9, most - grid_rounded(10 * last_q));
 }
 
