@@ -507,6 +507,33 @@ Shape nearer_of_keys(const Position::Nearest& nearest, const KeysAround& keys,
   return Shape::FOUND;
 }
 
+// The keys around the pivot, a key of 14 digits that accumulates to pivot_value outside the values
+// [c, h], where those lie above 2^44 and their prefixes' values below 2^43; false elsewhere, where
+// the blocks of keys_around take over. There every key accumulates to its T (a last digit is below
+// half the unit), and the step of the prefixes grows with them (before_digit), so the keys in range
+// are one block, 10 p1 to 10 p2 + 9, of the prefixes whose T lies in range: the pivot lies on the
+// side of it that its own value shows, and only the block's end on that side can be the nearest,
+// the least key reaching c above the pivot or the greatest within h below it. That end lies in
+// range exactly when the block holds a key at all.
+bool keys_of_one_block(std::uint64_t c, std::uint64_t h, [[maybe_unused]] std::uint64_t pivot,
+                       std::uint64_t pivot_value, KeysAround& keys) {
+  if (c <= LAST_DIGITS_KEEP_FROM) return false;
+  std::uint64_t a_lo = 0;
+  std::uint64_t a_hi = 0;
+  if (!before_ten(c, h, a_lo, a_hi)) return true;
+  if (a_hi >= DIGIT_ROUNDS_UP_FROM) return false;
+  if (pivot_value < c) {
+    const std::uint64_t first = 10 * least_key_reaching(a_lo);
+    assert(first > pivot);
+    if (accumulated_whole(first) <= h) keys.above = first;
+  } else {
+    const std::uint64_t last = 10 * greatest_key_within(a_hi) + 9;
+    assert(last < pivot);
+    if (accumulated_whole(last) >= c) keys.below = last;
+  }
+  return true;
+}
+
 // Step 4 for a key of 14 digits and a tail of 0 to MOST_TAIL digits, the keys that lie in range
 // being those that accumulate into the values [c, h]: the nearest numeral of 14 + tail digits
 // among those whose key lies in range, the tail digits being free. That is the nearest numeral M
@@ -524,7 +551,9 @@ Shape nearest_of_keys(const Position& position, int tail, std::uint64_t c, std::
     digits = nearest.digits;
     return Shape::FOUND;
   }
-  return nearer_of_keys(nearest, keys_around(c, h, key), tail_power, digits);
+  KeysAround keys;
+  if (!keys_of_one_block(c, h, key, a, keys)) keys = keys_around(c, h, key);
+  return nearer_of_keys(nearest, keys, tail_power, digits);
 }
 
 // The nearest key of 14 digits whose accumulated value lies within [lo, hi]; none where the range
