@@ -563,6 +563,75 @@ Shape nearer_of_keys(const Position::Nearest& nearest, const KeysAround& keys,
   return Shape::FOUND;
 }
 
+// One block of keys, 10 p + d for the prefixes p whose T lies within [lo, hi] and the last digits
+// d0 to d1, offered to the nearest around the pivot, a key outside the values [c, h] whose prefix
+// has the T t; where those prefixes' values stay below 2^43, as the step of the prefixes grows with
+// them there (before_digit), and false elsewhere. The prefixes are then an interval: where the
+// pivot's lies below or above it, only the block's end on that side can be nearest to the pivot,
+// and where the pivot's lies within it, with a last digit outside the block's, the block's key of
+// that prefix on one side and that of the next prefix on the other. A key of this block lies in
+// the values [c, h], which its key takes into those of the block, exactly when its prefix is one
+// of the block's, and the block's end there exactly when the block holds a key at all.
+[[gnu::always_inline]] inline bool offer_block_end(std::uint64_t lo, std::uint64_t hi,
+                                                   std::uint64_t d0, std::uint64_t d1,
+                                                   std::uint64_t pivot, std::uint64_t t,
+                                                   std::uint64_t c, std::uint64_t h,
+                                                   KeysAround& keys) {
+  constexpr std::uint64_t FIRST_PREFIX_VALUE = FIRST_KEY / 10;  // 10^12, below 2^40
+  std::uint64_t a_lo = 0;
+  std::uint64_t a_hi = 0;
+  if (!before_ten(lo, hi, a_lo, a_hi)) return true;
+  if (a_hi >= DIGIT_ROUNDS_UP_FROM) return false;
+  a_lo = std::max(a_lo, FIRST_PREFIX_VALUE);
+  if (a_lo > a_hi) return true;
+  // The prefix before the first of 14 digits has keys of 13 digits, which may accumulate to 10^13.
+  const auto offer_below = [&](std::uint64_t key) {
+    const std::uint64_t value = accumulated_whole(key);
+    if (key >= FIRST_KEY && value >= c && value <= h) keys.below = std::max(keys.below, key);
+  };
+  const auto offer_above = [&](std::uint64_t key) {
+    const std::uint64_t value = accumulated_whole(key);
+    if (value >= c && value <= h) keys.above = std::min(keys.above, key);
+  };
+  if (t < lo) {
+    offer_above(10 * least_key_reaching(a_lo) + d0);
+  } else if (t > hi) {
+    offer_below(10 * greatest_key_within(a_hi) + d1);
+  } else {
+    const std::uint64_t tens = pivot - pivot % 10;
+    assert(pivot % 10 < d0 || pivot % 10 > d1);
+    if (pivot % 10 > d1) {
+      keys.below = std::max(keys.below, tens + d1);
+      offer_above(tens + 10 + d0);
+    } else {
+      keys.above = std::min(keys.above, tens + d0);
+      offer_below(tens - 10 + d1);
+    }
+  }
+  return true;
+}
+
+// The keys around the pivot, a key of 14 digits that accumulates to pivot_value outside the values
+// [c, h] (from 10^13 on), as keys_around gives them, from the blocks' ends on the pivot's side
+// (offer_block_end); false where that does not decide, for keys_around. Above 2^44 every key
+// accumulates to its T (a last digit is below half the unit): one block of all last digits. Below
+// it, where T has a unit of 16, the last digits 8 and 9 round T up by 16: the block of those whose
+// T lies within [c, h] with the digits 0 to 7, and that of those whose T lies 16 lower with 8
+// and 9. The pivot's own T is its value, less those 16 where its last digit rounds it up; at 2^44
+// either T might give that value.
+bool keys_beside_pivot(std::uint64_t c, std::uint64_t h, std::uint64_t pivot,
+                       std::uint64_t pivot_value, KeysAround& keys) {
+  if (c < FIRST_KEY) return false;
+  if (c > LAST_DIGITS_KEEP_FROM) return offer_block_end(c, h, 0, 9, pivot, pivot_value, c, h, keys);
+  constexpr std::uint64_t LAST_UNIT_SIXTEEN = LAST_DIGITS_KEEP_FROM - ROUNDING_UP;
+  const bool rounds_up = pivot % 10 >= 8;
+  if (h > LAST_UNIT_SIXTEEN || (rounds_up && pivot_value == LAST_DIGITS_KEEP_FROM)) return false;
+  const std::uint64_t t =
+      rounds_up && pivot_value < LAST_DIGITS_KEEP_FROM ? pivot_value - ROUNDING_UP : pivot_value;
+  return offer_block_end(c, h, 0, 7, pivot, t, c, h, keys) &&
+         offer_block_end(c - ROUNDING_UP, h - ROUNDING_UP, 8, 9, pivot, t, c, h, keys);
+}
+
 // Step 4 for a key of 14 digits and a tail of 0 to MOST_TAIL digits, the keys that lie in range
 // being those that accumulate into the values [c, h]: the nearest numeral of 14 + tail digits
 // among those whose key lies in range, the tail digits being free. That is the nearest numeral M
@@ -580,7 +649,16 @@ Shape nearest_of_keys(const Position& position, int tail, std::uint64_t c, std::
     digits = nearest.digits;
     return Shape::FOUND;
   }
-  return nearer_of_keys(nearest, keys_around(c, h, key), tail_power, digits);
+  KeysAround keys;
+  if (!keys_beside_pivot(c, h, key, a, keys)) {
+    keys = keys_around(c, h, key);
+  } else {
+#ifndef NDEBUG
+    const KeysAround blocks = keys_around(c, h, key);
+    assert(!blocks.unsure && blocks.below == keys.below && blocks.above == keys.above);
+#endif
+  }
+  return nearer_of_keys(nearest, keys, tail_power, digits);
 }
 
 // The nearest key of 14 digits whose accumulated value lies within [lo, hi]; none where the range

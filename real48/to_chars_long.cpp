@@ -9,7 +9,8 @@
 //   Step L3. The complete search's Steps 3 to 5 for the shape: back through the tail's
 //            multiplications by ten to the keys' values (before_tens; from 0 down the way back of
 //            the shape of one digit less, where the two meet, TailSteps), the keys there nearest
-//            to the nearest numeral's (keys_in), the tail digits free.
+//            to the nearest numeral's (from 0 down keys_around's blocks, or keys_in where those
+//            are unsure), the tail digits free.
 //   Step L4. The first length with a numeral holds the shortest; of numerals of one length the
 //            nearer takes the place of the best, as in the complete search. No numeral at all
 //            leaves the value to Step 7.
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "to_chars_estimates.h"
@@ -84,6 +86,11 @@ bool best_with_keys(Binary x, int n, int scale, int length, KeysAround keys_arou
   return true;
 }
 
+[[maybe_unused]] bool same_keys(const Keys& a, const Keys& b) {
+  return a.has_below == b.has_below && a.has_above == b.has_above &&
+         (!a.has_below || a.below == b.below) && (!a.has_above || a.above == b.above);
+}
+
 // Steps 4 and 5 for a key of 14 digits and a tail, once Step 3 has taken the range that the final
 // scaling takes onto x back to the keys' values, lo to hi (from 2^40 on), all in integers. No key
 // of 14 digits accumulates to 2^47 or more, so the range's top is held to 2^48 and the keys'
@@ -97,10 +104,20 @@ bool best_of_tail_shape(Binary x, Binary lo, Binary hi, int n, int scale, int le
   };
   const std::uint64_t first = whole(lo);
   const std::uint64_t last = whole(hi);
-  return best_with_keys(
-      x, n, scale, length,
-      [first, last](std::uint64_t pivot) { return keys_in(first, last, KEY_DIGITS, pivot); },
-      found);
+  // The blocks of keys_around give the keys in closed form, which the walk over the prefixes of
+  // keys_in does where they are unsure.
+  const auto keys_nearest = [first, last](std::uint64_t pivot) {
+    if (pivot >= FIRST_KEY && pivot <= LAST_KEY) {
+      const KeysAround around = keys_around(first, last, pivot);
+      if (!around.unsure) {
+        const Keys keys{around.below != 0, around.below, around.above != NO_KEY, around.above};
+        assert(same_keys(keys, keys_in(first, last, KEY_DIGITS, pivot)));
+        return keys;
+      }
+    }
+    return keys_in(first, last, KEY_DIGITS, pivot);
+  };
+  return best_with_keys(x, n, scale, length, keys_nearest, found);
 }
 
 }  // namespace
