@@ -389,7 +389,10 @@ int decode_with(const Options& options, Write&& write) {
   Fallbacks fallbacks;
   const RecordLayout& layout = options.layout;
   const std::string_view delimiter = options.delimiter;
-  const std::size_t room = layout.offsets.size() * (VALUE_TEXT_CAPACITY + delimiter.size()) + 1;
+  // Locals, which the stores of the text cannot change, so that they stay in registers.
+  const std::size_t* const offsets = layout.offsets.data();
+  const std::size_t columns = layout.offsets.size();
+  const std::size_t room = columns * (VALUE_TEXT_CAPACITY + delimiter.size()) + 1;
   for (const std::string_view operand : options.operands) {
     InputFile file(operand);
     RecordCutter cutter(layout);
@@ -399,9 +402,9 @@ int decode_with(const Options& options, Write&& write) {
       // The line counts only once it is whole, so one given up halfway leaves no trace.
       char* const line = output.end();
       char* out = line;
-      for (std::size_t column = 0; column < layout.offsets.size(); ++column) {
+      for (std::size_t column = 0; column < columns; ++column) {
         if (column > 0) out = std::copy(delimiter.begin(), delimiter.end(), out);
-        const std::size_t offset = layout.offsets[column];
+        const std::size_t offset = offsets[column];
         const ValueText written = write(value_at(record.data() + offset), out);
         out += written.length;
         if (written.in_hex && !fallbacks.note(file.name(), byte + offset, options.strict)) {

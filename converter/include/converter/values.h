@@ -50,9 +50,16 @@ inline ValueText write_shortest(real48::Real48 value, char* out) {
   const real48::ShortestChars shortest = real48::to_chars(value);
   if (!shortest.round_trips || is_stray_zero(value)) [[unlikely]]
     return {write_value(value, TextForm::hex, out).length, true};
-  // All of the text's room at once: a copy of a fixed size takes a few moves and no call.
-  static_assert(sizeof shortest.chars <= VALUE_TEXT_CAPACITY);
-  std::memcpy(out, shortest.chars.data(), sizeof shortest.chars);
+  // Copies of a fixed size take a few moves and no call: the first piece holds nearly every
+  // numeral, and the rest of the text's room follows only for the few longer ones.
+  constexpr std::size_t FIRST_PIECE = 32;
+  static_assert(FIRST_PIECE <= sizeof shortest.chars &&
+                sizeof shortest.chars <= VALUE_TEXT_CAPACITY);
+  std::memcpy(out, shortest.chars.data(), FIRST_PIECE);
+  if (shortest.length > FIRST_PIECE) [[unlikely]] {
+    std::memcpy(out + FIRST_PIECE, shortest.chars.data() + FIRST_PIECE,
+                sizeof shortest.chars - FIRST_PIECE);
+  }
   return {shortest.length, false};
 }
 
