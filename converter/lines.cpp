@@ -16,6 +16,13 @@ void LineReader::carry(std::string_view part) {
   carried_length_ += taken;
 }
 
+Line LineReader::completed() {
+  const Line line = line_of({carried_.data(), carried_length_}, carried_too_long_, ++number_);
+  carried_length_ = 0;
+  carried_too_long_ = false;
+  return line;
+}
+
 std::string_view describe(LineError error) {
   switch (error) {
     case LineError::none:

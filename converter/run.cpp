@@ -128,9 +128,6 @@ class Output {
   }
   char* end() { return reinterpret_cast<char*>(output_block.data()) + used_; }
   void advance(std::size_t count) { used_ += count; }
-  // Where the bytes of a line start, so that a line given up halfway is taken back whole.
-  std::size_t mark() const { return used_; }
-  void take_back_to(std::size_t mark) { used_ = mark; }
   // The caller has reserved the room.
   void append(std::string_view text) {
     std::memcpy(end(), text.data(), text.size());
@@ -345,13 +342,6 @@ int parse_options(int argc, const char* const* argv, Options& options) {
 
 // ---- decode -------------------------------------------------------------------------------------
 
-// The values without a numeral that gives back their bytes: how many, and where the first was.
-struct Fallbacks {
-  std::uint64_t count = 0;
-  std::string first_file;
-  std::uint64_t first_byte = 0;
-};
-
 // The value of six bytes where they lie in a record: on a little-endian machine they are its bits
 // as they stand, which two loads fetch straight into registers (a copy of six bytes into a word
 // in memory would make the load of the word wait for two stores).
@@ -371,39 +361,58 @@ std::string place(const std::string& file, std::uint64_t byte) {
   return file + ": byte " + std::to_string(byte);
 }
 
-int decode(const Options& options) {
+// The values without a numeral that gives back their bytes: how many, and where the first was.
+struct Fallbacks {
+  std::uint64_t count = 0;
+  std::string first_file;
+  std::uint64_t first_byte = 0;
+
+  // One more, at this byte of the file; false, after the message, when --strict makes it an
+  // error. Out of the way of the loop over records, as the strings' registers would be.
+  [[gnu::noinline]] bool note(const std::string& file, std::uint64_t byte, bool strict) {
+    if (strict) {
+      message(place(file, byte) + ": no numeral reads back into these bytes (--strict)");
+      return false;
+    }
+    if (count++ == 0) {
+      first_file = file;
+      first_byte = byte;
+    }
+    return true;
+  }
+};
+
+// Decode with write(value, out) giving the text of each value in the form asked for.
+template <class Write>
+int decode_with(const Options& options, Write&& write) {
   Output output;
   Fallbacks fallbacks;
   const RecordLayout& layout = options.layout;
-  const std::size_t room =
-      layout.offsets.size() * (VALUE_TEXT_CAPACITY + options.delimiter.size()) + 1;
+  const std::string_view delimiter = options.delimiter;
+  // Locals, which the stores of the text cannot change, so that they stay in registers.
+  const std::size_t* const offsets = layout.offsets.data();
+  const std::size_t columns = layout.offsets.size();
+  const std::size_t room = columns * (VALUE_TEXT_CAPACITY + delimiter.size()) + 1;
   for (const std::string_view operand : options.operands) {
     InputFile file(operand);
     RecordCutter cutter(layout);
     bool failed = false;
     const auto take = [&](std::span<const std::uint8_t> record, std::uint64_t byte) {
       if (!output.reserve(room)) return !(failed = true);
-      const std::size_t line_start = output.mark();
-      for (std::size_t column = 0; column < layout.offsets.size(); ++column) {
-        if (column > 0) output.append(options.delimiter);
-        const std::size_t offset = layout.offsets[column];
-        const ValueText written =
-            write_value(value_at(record.data() + offset), options.form, output.end());
-        output.advance(written.length);
-        if (written.in_hex) {
-          if (options.strict) {
-            output.take_back_to(line_start);
-            message(place(file.name(), byte + offset) +
-                    ": no numeral reads back into these bytes (--strict)");
-            return !(failed = true);
-          }
-          if (fallbacks.count++ == 0) {
-            fallbacks.first_file = file.name();
-            fallbacks.first_byte = byte + offset;
-          }
+      // The line counts only once it is whole, so one given up halfway leaves no trace.
+      char* const line = output.end();
+      char* out = line;
+      for (std::size_t column = 0; column < columns; ++column) {
+        if (column > 0) out = std::copy(delimiter.begin(), delimiter.end(), out);
+        const std::size_t offset = offsets[column];
+        const ValueText written = write(value_at(record.data() + offset), out);
+        out += written.length;
+        if (written.in_hex && !fallbacks.note(file.name(), byte + offset, options.strict)) {
+          return !(failed = true);
         }
       }
-      output.append("\n");
+      *out++ = '\n';
+      output.advance(static_cast<std::size_t>(out - line));
       return true;
     };
     std::span<const std::uint8_t> block;
@@ -437,6 +446,17 @@ int decode(const Options& options) {
             "; written as 0x and the bytes, the first here");
   }
   return 0;
+}
+
+int decode(const Options& options) {
+  // The shortest form, nearly every run's, with its writer inline in the loop over records.
+  if (options.form == TextForm::shortest) {
+    return decode_with(options,
+                       [](real48::Real48 value, char* out) { return write_shortest(value, out); });
+  }
+  return decode_with(options, [form = options.form](real48::Real48 value, char* out) {
+    return write_value(value, form, out);
+  });
 }
 
 // ---- encode -------------------------------------------------------------------------------------

@@ -30,12 +30,6 @@ std::size_t write_text(std::string_view text, char* out) {
   return text.size();
 }
 
-// A pattern with exponent byte 0 reads as zero, but the reader gives back zero only as six zero
-// bytes.
-bool is_stray_zero(real48::Real48 value) {
-  return value.is_zero() && !identical(value, real48::Real48{});
-}
-
 }  // namespace
 
 ValueText write_value(real48::Real48 value, TextForm form, char* out) {
@@ -56,12 +50,7 @@ ValueText write_value(real48::Real48 value, TextForm form, char* out) {
     case TextForm::shortest:
       break;
   }
-  const real48::ShortestChars shortest = real48::to_chars(value);
-  if (!shortest.round_trips || is_stray_zero(value)) return {write_hex(value, out), true};
-  // All of the text's room at once: a copy of a fixed size takes a few moves and no call.
-  static_assert(sizeof shortest.chars <= VALUE_TEXT_CAPACITY);
-  std::memcpy(out, shortest.chars.data(), sizeof shortest.chars);
-  return {shortest.length, false};
+  return write_shortest(value, out);
 }
 
 std::size_t write_nearest_numeral(real48::Real48 value, char* out) {

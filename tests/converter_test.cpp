@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <span>
@@ -122,6 +123,70 @@ TEST(LineReader, LinesAtEveryCutOfTheInput) {
     for (std::size_t cut = 0; cut <= row.text.size(); ++cut) {
       EXPECT_EQ(lines_of(row.text, cut), row.lines)
           << testing::PrintToString(row.text) << " cut " << cut;
+    }
+  }
+}
+
+// The records of lines, "number:bytes" each, and "number!" for the line that stops them.
+struct Records {
+  std::vector<std::string> records;
+
+  bool take(const converter::Line& line) {
+    const converter::EncodedLine encoded = converter::encode_line(line, converter::Reading::reader);
+    if (encoded.error != LineError::none) {
+      records.push_back(std::to_string(line.number) + "!");
+      return false;
+    }
+    return record(encoded.value, line.number);
+  }
+  bool record(real48::Real48 value, std::uint64_t number) {
+    records.push_back(std::to_string(number) + ":" + hex(value));
+    return true;
+  }
+};
+
+// The records of the text fed in two chunks cut at `cut`, through feed_numerals or feed.
+std::vector<std::string> records_of(std::string_view text, std::size_t cut, bool in_place) {
+  converter::LineReader reader;
+  Records records;
+  const auto record = [&](real48::Real48 value, std::uint64_t number) {
+    return records.record(value, number);
+  };
+  const auto take = [&](const converter::Line& line) { return records.take(line); };
+  const auto feed = [&](std::span<const std::uint8_t> chunk) {
+    return in_place ? reader.feed_numerals(chunk, record, take) : reader.feed(chunk, take);
+  };
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (feed({bytes, cut}) && feed({bytes + cut, text.size() - cut})) (void)reader.finish(take);
+  return records.records;
+}
+
+TEST(LineReader, NumeralsReadInPlaceGiveTheRecordsOfEncodeLine) {
+  // Line ends at every place of a look ahead of some dozens of bytes, and lines that the reader
+  // takes otherwise than encode_line does: blanks around the numeral, the hexadecimal form.
+  std::string lines;
+  for (std::size_t digits = 1; digits <= 40; ++digits) {
+    lines += "0." + std::string(digits, '3') + "\n";
+  }
+  lines += " 5\n\t6\n7 \n8\t\r\n9\r\n\r\n \n0x7dcdcccccc4c\n0X7DCDCCCCCC4C\n+1e5\n-2.5e-3\n";
+  for (const std::string stop : {"", "1e99\n0.5\n", "0x\n", "0x7dcdcccccc4\n", "1.5"}) {
+    const std::string text = lines + stop;
+    // Each line on its own, split and trimmed here.
+    Records expected;
+    std::uint64_t number = 0;
+    for (std::string_view rest = text; !rest.empty();) {
+      std::string_view line = rest.substr(0, rest.find('\n'));
+      rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+      ++number;
+      line = line.substr(0, line.find_last_not_of(" \t\r") + 1);
+      line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t\r")));
+      if (!line.empty() && !expected.take({line, number, false})) break;
+    }
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      for (const bool in_place : {true, false}) {
+        EXPECT_EQ(records_of(text, cut, in_place), expected.records)
+            << testing::PrintToString(stop) << " cut " << cut << (in_place ? " in place" : "");
+      }
     }
   }
 }

@@ -262,6 +262,14 @@ TEST(Decode, StrictMakesAValueWithoutANumeralAnError) {
       exited(0, "1\n0x000000000080\n1\n",
              "real48: standard input: byte 6: 1 value has no numeral that reads back into its "
              "bytes; written as 0x and the bytes, the first here\n"));
+  // The line stops whole: the columns before the value stay unwritten as well.
+  const std::string pairs = bytes_of(
+      {"81 00 00 00 00 00", "81 00 00 00 00 00", "81 00 00 00 00 00", "00 00 00 00 00 80"});
+  EXPECT_EQ(real48({"decode", "--strict", "--record", "12", "--at", "0", "--at", "6"},
+                   testing_support::file_input(pairs)),
+            exited(1, "1\t1\n",
+                   "real48: standard input: byte 18: no numeral reads back into these bytes "
+                   "(--strict)\n"));
 }
 
 TEST(Encode, MalformedLinesStopTheRunAfterWholeRecords) {

@@ -3,6 +3,7 @@
 // Encode's input: numerals one per line, each to the six-byte real it stands for.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,6 +11,10 @@
 
 #include "real48/parse_real.h"
 #include "real48/value.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace converter {
 
@@ -57,9 +62,12 @@ class LineReader {
 
   // The part of a line before the chunk's end, and whether it has passed the limit.
   void carry(std::string_view part);
-  Line complete(std::string_view text, bool too_long) {
-    return {trimmed(text), ++number_, too_long};
+  // The line that the carried bytes make, which are handed over.
+  Line completed();
+  static constexpr Line line_of(std::string_view text, bool too_long, std::uint64_t number) {
+    return {trimmed(text), number, too_long};
   }
+  static constexpr bool wanted(const Line& line) { return !line.text.empty() || line.too_long; }
   static constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
   static constexpr std::string_view trimmed(std::string_view text) {
     while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
@@ -107,23 +115,43 @@ struct [[nodiscard]] NumeralInPlace {
   real48::Real48 value;
 };
 
-// The record of a line's bytes (without the LF) when they are a numeral of the reader's and
-// nothing else: then the line encode_line sees is those bytes, less a CR, as they stand (nothing
-// to trim, no hexadecimal form), and its record this value. Any other line, a long one too, is
-// left to encode_line, which gives its record or the reason it has none.
+// The record of a line's bytes (without the LF) when they are, less a CR, a numeral of the
+// reader's and nothing else: the record that encode_line gives the line. Any other line, a long
+// one too, is left to encode_line, which gives its record or the reason it has none.
 inline NumeralInPlace numeral_in_place(std::string_view part) {
   constexpr NumeralInPlace NONE{false, real48::Real48{}};
   // The limit counts a CR, as one of the line's bytes.
   if (part.size() > LINE_LIMIT) return NONE;
   if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
-  // A numeral starts and ends with neither a space, a tab nor a CR; a leading space would be the
-  // reader's sign, where the line's trimming drops it.
+  // A numeral ends with neither a space, a tab nor a CR, which the line's trimming drops. At the
+  // start the reader refuses a tab or a CR and takes a space as the sign of a positive numeral, as
+  // the trimmed line reads, and it reads "0x" as a zero with bytes left: so only the end needs a
+  // look of its own.
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  if (part.empty() || blank(part.front()) || blank(part.back())) return NONE;
-  if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) return NONE;
+  if (part.empty() || blank(part.back())) return NONE;
   const real48::ParsedReal parsed = real48::parse_real(part);
   if (!parsed.ok() || parsed.left != 0) return NONE;
   return {true, parsed.value};
+}
+
+// The first LF from `p` on, or null. Lines of numerals are short: most end within the 32 bytes
+// that two vector compares look at, inline, where a call of memchr for every line would cost more
+// than the look itself. Within 32 bytes of the chunk's end memchr looks, which reads no byte past
+// it.
+inline const char* line_end(const char* p, const char* end) {
+#if defined(__SSE2__)
+  constexpr std::ptrdiff_t WINDOW = 2 * sizeof(__m128i);
+  if (end - p >= WINDOW) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
+    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + 1), lf)));
+    if (const std::uint32_t found = low | high << 16; found != 0)
+      return p + std::countr_zero(found);
+  }
+#endif
+  return static_cast<const char*>(__builtin_memchr(p, '\n', static_cast<std::size_t>(end - p)));
 }
 
 }  // namespace detail
@@ -133,33 +161,45 @@ inline NumeralInPlace numeral_in_place(std::string_view part) {
 template <class InPlace, class Take>
 bool LineReader::cut(std::span<const std::uint8_t> chunk, InPlace&& in_place, Take&& take) {
   const char* p = reinterpret_cast<const char*>(chunk.data());
-  const char* end = p + chunk.size();
+  const char* const end = p + chunk.size();
+  // A line begun in an earlier chunk ends at the first LF of this one, if any.
+  if (carried_length_ != 0 || carried_too_long_) {
+    const char* const lf = detail::line_end(p, end);
+    if (lf == nullptr) {
+      carry({p, chunk.size()});
+      return true;
+    }
+    carry({p, static_cast<std::size_t>(lf - p)});
+    const Line line = completed();
+    p = lf + 1;
+    if (wanted(line) && !take(line)) return false;
+  }
+  // Every other line lies whole in the chunk; its number is kept in a register meanwhile.
+  std::uint64_t number = number_;
+  bool going = true;
   while (p != end) {
-    const auto* lf =
-        static_cast<const char*>(__builtin_memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* const lf = detail::line_end(p, end);
     if (lf == nullptr) {
       carry({p, static_cast<std::size_t>(end - p)});
-      return true;
+      break;
     }
     const std::string_view part(p, static_cast<std::size_t>(lf - p));
     p = lf + 1;
-    Line line{};
-    if (carried_length_ == 0 && !carried_too_long_) {
-      if (const InPlaceResult taken = in_place(part, number_ + 1); taken != InPlaceResult::left) {
-        ++number_;
-        if (taken == InPlaceResult::stop) return false;
-        continue;
-      }
-      line = complete(part, part.size() > LINE_LIMIT);
-    } else {
-      carry(part);
-      line = complete({carried_.data(), carried_length_}, carried_too_long_);
-      carried_length_ = 0;
-      carried_too_long_ = false;
+    ++number;
+    const InPlaceResult taken = in_place(part, number);
+    if (taken == InPlaceResult::taken) continue;
+    if (taken == InPlaceResult::stop) {
+      going = false;
+      break;
     }
-    if ((!line.text.empty() || line.too_long) && !take(line)) return false;
+    const Line line = line_of(part, part.size() > LINE_LIMIT, number);
+    if (wanted(line) && !take(line)) {
+      going = false;
+      break;
+    }
   }
-  return true;
+  number_ = number;
+  return going;
 }
 
 template <class Take>
@@ -181,10 +221,8 @@ bool LineReader::feed_numerals(std::span<const std::uint8_t> chunk, Record&& rec
 template <class Take>
 bool LineReader::finish(Take&& take) {
   if (carried_length_ == 0 && !carried_too_long_) return true;
-  const Line line = complete({carried_.data(), carried_length_}, carried_too_long_);
-  carried_length_ = 0;
-  carried_too_long_ = false;
-  return (line.text.empty() && !line.too_long) || take(line);
+  const Line line = completed();
+  return !wanted(line) || take(line);
 }
 
 }  // namespace converter

@@ -2,6 +2,7 @@
 
 // Decode's input: a header, then fixed-size records with six-byte reals at given offsets.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -84,13 +85,19 @@ bool RecordCutter::feed(std::span<const std::uint8_t> chunk, Take&& take) {
     if (!take(std::span<const std::uint8_t>(partial_), position_ - size)) return false;
     partial_.clear();
   }
-  while (chunk.size() >= size) {
-    if (records_ == wanted) return false;
-    ++records_;
-    if (!take(chunk.first(size), position_)) return false;
-    chunk = chunk.subspan(size);
-    position_ += size;
+  // The records that lie whole in the chunk, counted first, so that the loop over them keeps the
+  // count and the place in registers.
+  const std::uint64_t whole = std::min<std::uint64_t>(chunk.size() / size, wanted - records_);
+  for (std::size_t i = 0; i < whole; ++i) {
+    if (!take(chunk.subspan(i * size, size), position_ + i * size)) {
+      records_ += i + 1;
+      position_ += i * size;
+      return false;
+    }
   }
+  records_ += whole;
+  position_ += whole * size;
+  chunk = chunk.subspan(static_cast<std::size_t>(whole) * size);
   if (records_ == wanted) return false;
   partial_.assign(chunk.begin(), chunk.end());
   position_ += chunk.size();

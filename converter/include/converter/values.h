@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "real48/to_chars.h"
 #include "real48/value.h"
 
 namespace converter {
@@ -35,6 +37,31 @@ struct ValueText {
 // Writes the value into `out` (room for VALUE_TEXT_CAPACITY bytes). A numeral below 1 in
 // magnitude starts with "0." or "-0.".
 ValueText write_value(real48::Real48 value, TextForm form, char* out);
+
+// A pattern with exponent byte 0 reads as zero, but the reader gives back zero only as six zero
+// bytes.
+[[nodiscard]] constexpr bool is_stray_zero(real48::Real48 value) {
+  return value.is_zero() && !identical(value, real48::Real48{});
+}
+
+// write_value in the shortest form, inline in decode's loop over records, which so skips the
+// choice of the form and a call for every value.
+inline ValueText write_shortest(real48::Real48 value, char* out) {
+  const real48::ShortestChars shortest = real48::to_chars(value);
+  if (!shortest.round_trips || is_stray_zero(value)) [[unlikely]]
+    return {write_value(value, TextForm::hex, out).length, true};
+  // Copies of a fixed size take a few moves and no call: the first piece holds nearly every
+  // numeral, and the rest of the text's room follows only for the few longer ones.
+  constexpr std::size_t FIRST_PIECE = 32;
+  static_assert(FIRST_PIECE <= sizeof shortest.chars &&
+                sizeof shortest.chars <= VALUE_TEXT_CAPACITY);
+  std::memcpy(out, shortest.chars.data(), FIRST_PIECE);
+  if (shortest.length > FIRST_PIECE) [[unlikely]] {
+    std::memcpy(out + FIRST_PIECE, shortest.chars.data() + FIRST_PIECE,
+                sizeof shortest.chars - FIRST_PIECE);
+  }
+  return {shortest.length, false};
+}
 
 // The shortest numeral of the value, or, when none reads back, of the nearest value that has one
 // (to_chars), in the same conventional form.
