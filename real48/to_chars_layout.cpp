@@ -14,24 +14,18 @@ int length_bound(int p, int s, int sign_length) {
 
 namespace {
 
-// "00" to "99", two digits for one division by 100.
-constexpr std::array<char, 200> DIGIT_PAIRS = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-void write_pair(char* out, std::uint32_t pair) {
-  std::memcpy(out, &DIGIT_PAIRS[2 * static_cast<std::size_t>(pair)], 2);
-}
-
 // The words below hold characters in memory order, the first in the lowest byte, so one store
 // writes them first to last whatever the machine's byte order.
-void store_word(char* out, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+template <class Word>
+void store_word(char* out, Word word) {
+  static_assert(sizeof(Word) == 4 || sizeof(Word) == 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    if constexpr (sizeof(Word) == 8) {
+      word = __builtin_bswap64(word);
+    } else {
+      word = __builtin_bswap32(word);
+    }
+  }
   std::memcpy(out, &word, sizeof word);
 }
 
@@ -40,54 +34,55 @@ void store_block(char* out, Uint128 block) {
   store_word(out + 8, static_cast<std::uint64_t>(block >> 64));
 }
 
-// A pair of digits as the low two bytes of a word, the first in the lowest.
-std::uint64_t pair_word(std::uint32_t pair) {
-  std::uint16_t two = 0;
-  std::memcpy(&two, &DIGIT_PAIRS[2 * static_cast<std::size_t>(pair)], 2);
-  if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap16(two);
-  return two;
+// A word of characters, the first in its lowest byte.
+template <class Word, std::size_t N>
+constexpr Word word_of(const std::array<char, N>& chars) {
+  static_assert(N <= sizeof(Word));
+  Word word = 0;
+  for (std::size_t i = N; i-- > 0;)
+    word = static_cast<Word>(word << 8 | static_cast<unsigned char>(chars[i]));
+  return word;
 }
 
-// The eight digits of a number below 10^8, as characters in one word. Each of its four pairs
-// comes from divisions by constants, which are multiplications, that wait for no other, and then
-// a table: every character is ready after one multiplication, one more for the remainder, and a
-// load, sooner than through a chain of divisions or lane-wise multiplications.
-std::uint64_t eight_digits(std::uint32_t x) {
-  assert(x < 100'000'000);
-  const std::uint32_t millions = x / 1'000'000;
-  const std::uint32_t ten_thousands = x / 10'000;
-  const std::uint32_t hundreds = x / 100;
-  return pair_word(millions) | pair_word(ten_thousands - 100 * millions) << 16 |
-         pair_word(hundreds - 100 * ten_thousands) << 32 | pair_word(x - 100 * hundreds) << 48;
+// The characters of 0 to N - 1, each with `count` digits, leading zeros included.
+template <class Word, std::size_t N>
+constexpr std::array<Word, N> digit_words(std::size_t count) {
+  std::array<Word, N> words{};
+  for (std::size_t i = 0; i < N; ++i) {
+    std::array<char, sizeof(Word)> chars{};
+    for (std::size_t k = count, rest = i; k-- > 0; rest /= 10) {
+      chars[k] = static_cast<char>('0' + rest % 10);
+    }
+    words[i] = word_of<Word>(chars);
+  }
+  return words;
+}
+
+// floor(x / d) as x * m >> k, with m = ceil(2^k / d), for every x below `limit`: writing x as
+// q d + r, x m / 2^k is q + (r + x (m d - 2^k) / 2^k) / d, and r + that last share stays below d
+// while x (m d - 2^k) < 2^k. The products must fit 64 bits.
+struct Reciprocal {
+  std::uint64_t m;
+  int k;
+};
+
+constexpr bool exact_below(Reciprocal r, std::uint64_t d, std::uint64_t limit) {
+  const Uint128 scaled = Uint128{r.m} * d;
+  const Uint128 unit = Uint128{1} << r.k;
+  return scaled >= unit && scaled - unit < d && Uint128{limit - 1} * r.m <= UINT64_MAX &&
+         (limit - 1) * (scaled - unit) < unit;
 }
 
 constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
+constexpr Reciprocal BY_MILLION{1'125'899'907, 50};
+constexpr Reciprocal BY_THOUSAND{137'438'954, 37};
+static_assert(exact_below(BY_MILLION, 1'000'000, EIGHT_DIGITS));
+static_assert(exact_below(BY_THOUSAND, 1'000, EIGHT_DIGITS));
 
 // ---- Numerals of up to 16 digits, a word or a block at a time ---------------------------------
 
-// Every numeral the fast path finds has at most 14 digits; sixteen fill one block.
+// Every numeral the fast path finds has at most 14 digits; sixteen fill two words.
 constexpr int BLOCK_DIGITS = 16;
-
-// The digits of a number below 10^n: `head` holds the first n - 8 of them (all of them for n up
-// to 8), the first in its lowest byte and zero bytes after the last; `tail` the last eight. One
-// independent division splits them.
-struct DigitWords {
-  std::uint64_t head;
-  std::uint64_t tail;
-};
-
-DigitWords digit_words(std::uint64_t v, int n) {
-  assert(n >= 1 && n <= BLOCK_DIGITS);
-  if (n <= 8) return {eight_digits(static_cast<std::uint32_t>(v)) >> (8 * (8 - n)), 0};
-  return {eight_digits(static_cast<std::uint32_t>(v / EIGHT_DIGITS)) >> (8 * (BLOCK_DIGITS - n)),
-          eight_digits(static_cast<std::uint32_t>(v % EIGHT_DIGITS))};
-}
-
-// The digits as one block, the first in its lowest byte and zero bytes after the last.
-Uint128 block_of(DigitWords digits, int n) {
-  if (n <= 8) return digits.head;
-  return digits.head | Uint128{digits.tail} << (8 * (n - 8));
-}
 
 // "0." and fourteen zeros, of which a leading point takes as many as it needs.
 constexpr int POINT_ZEROS = 14;
@@ -96,29 +91,6 @@ constexpr Uint128 LEADING_POINT = [] {
   for (int i = BLOCK_DIGITS - 1; i >= 0; --i) block = block << 8 | (i == 1 ? '.' : '0');
   return block;
 }();
-
-// The digits in the layout with f fraction digits, every piece a whole word or block; returns
-// the end. Without a point the two words go where they belong, which spares the block's shift.
-char* place_block(char* at, DigitWords words, int n, int f) {
-  if (f == 0) {
-    store_word(at, words.head);
-    if (n > 8) store_word(at + n - 8, words.tail);
-    return at + n;
-  }
-  const Uint128 digits = block_of(words, n);
-  if (f < n) {
-    const int whole = n - f;
-    store_block(at, digits);
-    at[whole] = '.';
-    store_block(at + whole + 1, digits >> (8 * whole));
-    return at + n + 1;
-  }
-  const int zeros = f - n;
-  assert(zeros <= POINT_ZEROS);
-  store_block(at, LEADING_POINT);
-  store_block(at + 2 + zeros, digits);
-  return at + 2 + zeros + n;
-}
 
 // The exponent's text, "e" and a sign and digits, padded to a word's store; none for 0.
 using ExponentChars = std::array<char, 4>;
@@ -134,64 +106,116 @@ constexpr ExponentChars exponent_chars(int e) {
   return chars;
 }
 
-// The block stores of a numeral of up to BLOCK_DIGITS digits, its exponent's included, end within
-// the room in every shape the reader takes: so they need no test at run time, and a leading
-// point never needs more zeros than the block holds.
-constexpr bool blocks_fit() {
-  for (int n = 1; n <= BLOCK_DIGITS; ++n) {
-    for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
-      const Layout layout = layout_of(n, s);
-      if (layout.length == NO_LAYOUT) continue;
-      const int f = layout.fraction_digits;
-      const int zeros = f - n;
-      if (f >= n && zeros > POINT_ZEROS) return false;
-      const int digits_end = f == 0  ? BLOCK_DIGITS
-                             : f < n ? n - f + 1 + BLOCK_DIGITS
-                                     : 2 + zeros + BLOCK_DIGITS;
-      const int text_end = f == 0 ? n : f < n ? n + 1 : 2 + zeros + n;
-      const int sign = 1;
-      if (sign + std::max(digits_end, text_end + 4) > static_cast<int>(NUMERAL_ROOM)) return false;
-    }
-  }
-  return true;
-}
-static_assert(blocks_fit());
-
-// The shortest layout of every shape of up to BLOCK_DIGITS digits that the reader takes, with
-// the length of its text (without the sign) and its exponent's characters: one load gives
-// writing all it needs to know, and the length is ready long before the digits.
+// The shortest layout of a shape of up to BLOCK_DIGITS digits as the places of its pieces and the
+// length of its text (without the sign). Every layout is written by the same stores, the leading
+// point's block, the digits and the exponent, and a point inside the digits moves those after it
+// one place on; so writing needs no branch per layout, and the length is ready long before the
+// digits.
 struct Shape {
-  std::int8_t fraction_digits;
+  std::uint32_t exponent;    // its characters as a word
+  std::uint8_t digits_at;    // past the "0." and the zeros of a leading point
+  std::uint8_t point_at;     // the digits before a point inside them; 0 for none
+  std::uint8_t exponent_at;  // past the digits and the point
   std::uint8_t length;
-  ExponentChars exponent;
 };
 
 constexpr Shape shape_of(int n, int s) {
   const Layout layout = layout_of(n, s);
   if (layout.length == NO_LAYOUT) return {};
   const int f = layout.fraction_digits;
+  const int digits_at = f >= n ? 2 + f - n : 0;
+  const int point_at = f > 0 && f < n ? n - f : 0;
+  const int exponent_at = digits_at + n + (point_at != 0 ? 1 : 0);
   // The text adds a "0" before a leading point.
   const int length = layout.length + (f >= n ? 1 : 0);
-  return {static_cast<std::int8_t>(f), static_cast<std::uint8_t>(length), exponent_chars(s + f)};
+  return {word_of<std::uint32_t>(exponent_chars(s + f)), static_cast<std::uint8_t>(digits_at),
+          static_cast<std::uint8_t>(point_at), static_cast<std::uint8_t>(exponent_at),
+          static_cast<std::uint8_t>(length)};
 }
 
-constexpr int SCALES = MAX_SCALE - MIN_SCALE + 1;
-using ShapeRow = std::array<Shape, SCALES>;
-constexpr std::array<ShapeRow, BLOCK_DIGITS + 1> SHAPES = [] {
-  std::array<ShapeRow, BLOCK_DIGITS + 1> table{};
+// The stores of every shape the reader takes end within the room, so they need no test at run
+// time, and a leading point never needs more zeros than its block holds.
+constexpr bool blocks_fit() {
   for (int n = 1; n <= BLOCK_DIGITS; ++n) {
     for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
-      table[static_cast<std::size_t>(n)][static_cast<std::size_t>(s - MIN_SCALE)] = shape_of(n, s);
+      if (layout_of(n, s).length == NO_LAYOUT) continue;
+      const Shape shape = shape_of(n, s);
+      if (shape.digits_at > 2 + POINT_ZEROS) return false;
+      // The leading point's block, the digits' words, the block the point moves, the exponent.
+      const int ends[] = {BLOCK_DIGITS, shape.digits_at + std::max(8, n),
+                          shape.point_at + 1 + BLOCK_DIGITS, shape.exponent_at + 4};
+      const int sign = 1;
+      if (sign + std::ranges::max(ends) > static_cast<int>(NUMERAL_ROOM)) return false;
     }
   }
-  return table;
+  return true;
+}
+static_assert(blocks_fit());
+
+constexpr int SCALES = MAX_SCALE - MIN_SCALE + 1;
+constexpr std::size_t SHAPE_COUNT = (BLOCK_DIGITS + 1) * SCALES;
+
+// By digit count, then by scale.
+constexpr int shape_index(int n, int s) {
+  return n * SCALES + (s - MIN_SCALE);
+}
+
+// Every table the writer reads, in one object: position-independent code reaches each object
+// through a register of its own, and writing the digits needs nearly all there are.
+struct Tables {
+  std::array<Shape, SHAPE_COUNT> shapes;
+  // "000" to "999" and "00" to "99" as words: a pair and two triples make eight digits.
+  std::array<std::uint32_t, 1000> triples;
+  std::array<std::uint16_t, 100> pairs;
+};
+
+constexpr Tables TABLES = [] {
+  Tables tables{{}, digit_words<std::uint32_t, 1000>(3), digit_words<std::uint16_t, 100>(2)};
+  for (int n = 1; n <= BLOCK_DIGITS; ++n) {
+    for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
+      tables.shapes[static_cast<std::size_t>(shape_index(n, s))] = shape_of(n, s);
+    }
+  }
+  return tables;
 }();
-static_assert(MAX_FRACTION_DIGITS <= INT8_MAX);
 
 const Shape& shape(int n, int s) {
   assert(n >= 1 && n <= BLOCK_DIGITS && s >= MIN_SCALE && s <= MAX_SCALE);
   assert(layout_of(n, s).length != NO_LAYOUT);
-  return SHAPES[static_cast<std::size_t>(n)][static_cast<std::size_t>(s - MIN_SCALE)];
+  return TABLES.shapes[static_cast<std::size_t>(shape_index(n, s))];
+}
+
+// The eight digits of a number below 10^8 as characters in one word: its first two, the next
+// three and the last three from the tables. Their indices come from two multiplications that
+// wait for no other and one more each, so the first characters are ready about as soon as the
+// number; lane-wise multiplications need no table but wait for each other, and a division per
+// pair takes twice the instructions.
+std::uint64_t eight_digits(std::uint64_t x) {
+  assert(x < EIGHT_DIGITS);
+  const std::uint64_t millions = x * BY_MILLION.m >> BY_MILLION.k;
+  const std::uint64_t thousands = x * BY_THOUSAND.m >> BY_THOUSAND.k;
+  // The triples' fourth bytes are zeros, and each is covered by the next piece or shifted out.
+  return TABLES.pairs[millions] | std::uint64_t{TABLES.triples[thousands - 1000 * millions]} << 16 |
+         std::uint64_t{TABLES.triples[x - 1000 * thousands]} << 40;
+}
+
+// The n digits of a number below 10^n at `at`: the first n - 8 of them (all of them for n up to
+// 8) in one word, the last eight in another, which one independent division splits. The first
+// word is turned so that its leading zeros come last, where the second word, stored after it,
+// covers them, or past the digits.
+void place_digits(char* at, std::uint64_t v, int n) {
+  assert(n >= 1 && n <= BLOCK_DIGITS);
+  const auto leading = [n](std::uint64_t x) {
+    // By 8n bits, which is by 8 (n - 8) as well: the rotation counts modulo 64.
+    return std::rotl(eight_digits(x), 8 * n);
+  };
+  if (n <= 8) {
+    store_word(at, leading(v));
+    return;
+  }
+  const std::uint64_t high = v / EIGHT_DIGITS;
+  store_word(at, leading(high));
+  store_word(at + n - 8, eight_digits(v - high * EIGHT_DIGITS));
 }
 
 // Longer numerals: only the complete search finds them, so they are written the plain way, their
@@ -232,15 +256,15 @@ char* write_digits(char* out, Uint128 digits, int n) {
         out[--i] = static_cast<char>('0' + low % 10);
       }
     }
-  // Eight digits at a time, and the last eight or fewer in 32 bits.
+  // Eight digits at a time, and the first eight or fewer from one more word.
   constexpr int EIGHT = 8;
   auto rest = static_cast<std::uint64_t>(digits);
   for (; i > EIGHT; i -= EIGHT, rest /= EIGHT_DIGITS) {
-    store_word(out + i - EIGHT, eight_digits(static_cast<std::uint32_t>(rest % EIGHT_DIGITS)));
+    store_word(out + i - EIGHT, eight_digits(rest % EIGHT_DIGITS));
   }
-  auto last = static_cast<std::uint32_t>(rest < EIGHT_DIGITS ? rest : rest % EIGHT_DIGITS);
-  for (; i >= 2; i -= 2, last /= 100) write_pair(out + i - 2, last % 100);
-  if (i > 0) out[--i] = static_cast<char>('0' + last % 10);
+  // A byte at a time: a word's store would overwrite the digits after them, or pass the end.
+  const std::uint64_t chars = eight_digits(rest < EIGHT_DIGITS ? rest : rest % EIGHT_DIGITS);
+  for (int k = 0; k < i; ++k) out[k] = static_cast<char>(chars >> (8 * (EIGHT - i + k)));
   return out + n;
 }
 
@@ -248,14 +272,24 @@ std::size_t write_numeral(const Numeral& numeral, bool negative, char* out) {
   // The sign is written always and kept only when negative: no branch on a random bit. The
   // digits or the leading point overwrite it otherwise.
   *out = '-';
-  char* at = out + (negative ? 1 : 0);
+  char* const at = out + (negative ? 1 : 0);
   const int n = numeral.n;
   if (n > BLOCK_DIGITS) [[unlikely]]
     return write_long_numeral(numeral, at, out);
   const Shape& layout = shape(n, numeral.scale);
-  const int f = layout.fraction_digits;
-  at = place_block(at, digit_words(static_cast<std::uint64_t>(numeral.digits), n), n, f);
-  std::memcpy(at, layout.exponent.data(), layout.exponent.size());
+  // Stored in every layout, though only a leading point keeps any of it: the digits and the
+  // exponent are stored over it, and a store costs less than a branch on the layout.
+  store_block(at, LEADING_POINT);
+  place_digits(at + layout.digits_at, static_cast<std::uint64_t>(numeral.digits), n);
+  if (layout.point_at != 0) {
+    // The digits after the point, read back from where they were just stored as one block that
+    // holds them all, move one place on: fewer instructions than shifting the two words across
+    // each other, and out of the way of the first characters.
+    char* const point = at + layout.point_at;
+    std::memmove(point + 1, point, BLOCK_DIGITS);
+    *point = '.';
+  }
+  store_word(at + layout.exponent_at, layout.exponent);
   return (negative ? 1 : 0) + std::size_t{layout.length};
 }
 
