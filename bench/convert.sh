@@ -10,8 +10,11 @@
 #
 # Prints Markdown tables: median wall times in seconds, the floor's time over real48's (above 1
 # real48 is faster), and peak resident memory in KiB. Everything runs pinned to one processor:
-# BENCH_CPU when set, else the highest one allowed.
-# Needs hyperfine and jq for the times and /usr/bin/time for the memory.
+# BENCH_CPU when set, else the highest one allowed. The two sides of a row run in turn, one run
+# of each per round, and the ratio is the median of the rounds' ratios: on a shared machine the
+# speed drifts from one second to the next, which back-to-back series of one side would take
+# for a difference between the two.
+# Needs /usr/bin/time for the memory.
 set -euo pipefail
 
 count=${1:-10000000}
@@ -27,8 +30,6 @@ mkdir -p "$build"
   { echo "convert.sh: the build failed; see $log" >&2; exit 1; }
 real48="$build/programs/real48"
 floor="$build/bench/convert_floor"
-command -v hyperfine >/dev/null && command -v jq >/dev/null ||
-  { echo "convert.sh: needs hyperfine and jq (tools/install-deps.sh bench)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "convert.sh: needs /usr/bin/time" >&2; exit 1; }
 
 # The processor of bench/pin.sh (BENCH_CPU, else the highest allowed), as the other benchmarks.
@@ -46,26 +47,44 @@ for kind in random short; do
     { echo "convert.sh: real48 decode | encode does not give back $kind.r48" >&2; exit 1; }
 done
 
-# The median wall time in seconds of a command line, over RUNS runs after one warm-up.
-median() {
-  "${pin[@]}" hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/t.json" "$1" \
-    >>"$log" 2>&1
-  jq '.results[0].median' "$work/t.json"
+# One run of a command line, pinned, in nanoseconds of wall time.
+run_time() {
+  local start end
+  start=$(date +%s%N)
+  "${pin[@]}" bash -c "$1"
+  end=$(date +%s%N)
+  echo $((end - start))
 }
 
-printf '\n**The converter** (`bench/convert.sh`): against the floor on doubles, %s records, median of %s runs\n\n' "$count" "$runs"
+# A table row for two command lines, ours and the floor's: after one warm-up run of each, RUNS
+# rounds of one run of each in turn; the median time of each side in seconds, and the median of
+# the rounds' ratios (the floor's time over ours).
+row_of() {  # job, input's label, ours, floor's
+  local i ours theirs
+  run_time "$3" >/dev/null
+  run_time "$4" >/dev/null
+  for ((i = 0; i < runs; ++i)); do
+    ours=$(run_time "$3")
+    theirs=$(run_time "$4")
+    echo "$ours $theirs"
+  done | awk -v job="$1" -v k="$2" '
+    function median(a, n,   i, j, t) {
+      for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    { ours[NR] = $1 / 1e9; theirs[NR] = $2 / 1e9; ratio[NR] = $2 / $1 }
+    END { printf "| %s | %s | %.3f | %.3f | %.2fx |\n", job, k, median(ours, NR), median(theirs, NR), median(ratio, NR) }'
+}
+
+printf '\n**The converter** (`bench/convert.sh`): against the floor on doubles, %s records, median of %s rounds, the two sides in turn\n\n' "$count" "$runs"
 echo "| job | input | \`real48\`, s | floor, s | floor / \`real48\` |"
 echo "|---|---|---:|---:|---:|"
 declare -A label=([random]="random bits" [short]="read from numerals of 1 to 7 digits")
 for kind in random short; do
-  ours=$(median "$real48 decode $work/$kind.r48 > /dev/null 2>&1")
-  theirs=$(median "$floor decode < $work/$kind.f64 > /dev/null")
-  awk -v k="${label[$kind]}" -v a="$ours" -v b="$theirs" \
-    'BEGIN { printf "| decode | %s | %.3f | %.3f | %.2fx |\n", k, a, b, b / a }'
-  ours=$(median "$real48 encode $work/$kind.txt > /dev/null")
-  theirs=$(median "$floor encode < $work/$kind.f64.txt > /dev/null")
-  awk -v k="${label[$kind]}" -v a="$ours" -v b="$theirs" \
-    'BEGIN { printf "| encode | %s | %.3f | %.3f | %.2fx |\n", k, a, b, b / a }'
+  row_of decode "${label[$kind]}" "$real48 decode $work/$kind.r48 > /dev/null 2>&1" \
+    "$floor decode < $work/$kind.f64 > /dev/null"
+  row_of encode "${label[$kind]}" "$real48 encode $work/$kind.txt > /dev/null" \
+    "$floor encode < $work/$kind.f64.txt > /dev/null"
 done
 
 # Peak resident memory in KiB: the median of 5 runs.
