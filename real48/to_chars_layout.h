@@ -137,10 +137,10 @@ constexpr bool exact_below(Reciprocal r, std::uint64_t d, std::uint64_t limit) {
 }
 
 constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
-constexpr Reciprocal BY_MILLION{1'125'899'907, 50};
-constexpr Reciprocal BY_THOUSAND{137'438'954, 37};
-static_assert(exact_below(BY_MILLION, 1'000'000, EIGHT_DIGITS));
-static_assert(exact_below(BY_THOUSAND, 1'000, EIGHT_DIGITS));
+constexpr Reciprocal BY_HUNDRED_THOUSAND{87'960'931, 43};
+constexpr Reciprocal BY_HUNDRED{42'949'673, 32};
+static_assert(exact_below(BY_HUNDRED_THOUSAND, 100'000, EIGHT_DIGITS));
+static_assert(exact_below(BY_HUNDRED, 100, EIGHT_DIGITS));
 
 // ---- Numerals of up to 16 digits, a word or a block at a time ---------------------------------
 
@@ -227,13 +227,15 @@ constexpr int shape_index(int n, int s) {
 // through a register of its own, and writing the digits needs nearly all there are.
 struct Tables {
   std::array<Shape, SHAPE_COUNT> shapes;
-  // "000" to "999" and "00" to "99" as words: a pair and two triples make eight digits.
+  // "000" to "999" as words, and "00" to "99" in a word's last two bytes: two triples and a pair
+  // make eight digits, and the pair's place costs no shift.
   std::array<std::uint32_t, 1000> triples;
-  std::array<std::uint16_t, 100> pairs;
+  std::array<std::uint64_t, 100> pairs;
 };
 
 inline constexpr Tables TABLES = [] {
-  Tables tables{{}, digit_words<std::uint32_t, 1000>(3), digit_words<std::uint16_t, 100>(2)};
+  Tables tables{{}, digit_words<std::uint32_t, 1000>(3), digit_words<std::uint64_t, 100>(2)};
+  for (std::uint64_t& pair : tables.pairs) pair <<= 48;
   for (int n = 1; n <= BLOCK_DIGITS; ++n) {
     for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
       tables.shapes[static_cast<std::size_t>(shape_index(n, s))] = shape_of(n, s);
@@ -248,18 +250,18 @@ inline const Shape& shape(int n, int s) {
   return TABLES.shapes[static_cast<std::size_t>(shape_index(n, s))];
 }
 
-// The eight digits of a number below 10^8 as characters in one word: its first two, the next
-// three and the last three from the tables. Their indices come from two multiplications that
+// The eight digits of a number below 10^8 as characters in one word: its first three, the next
+// three and the last two from the tables. Their indices come from two multiplications that
 // wait for no other and one more each, so the first characters are ready about as soon as the
 // number; lane-wise multiplications need no table but wait for each other, and a division per
 // pair takes twice the instructions.
 inline std::uint64_t eight_digits(std::uint64_t x) {
   assert(x < EIGHT_DIGITS);
-  const std::uint64_t millions = x * BY_MILLION.m >> BY_MILLION.k;
-  const std::uint64_t thousands = x * BY_THOUSAND.m >> BY_THOUSAND.k;
-  // The triples' fourth bytes are zeros, and each is covered by the next piece or shifted out.
-  return TABLES.pairs[millions] | std::uint64_t{TABLES.triples[thousands - 1000 * millions]} << 16 |
-         std::uint64_t{TABLES.triples[x - 1000 * thousands]} << 40;
+  const std::uint64_t first = x * BY_HUNDRED_THOUSAND.m >> BY_HUNDRED_THOUSAND.k;
+  const std::uint64_t hundreds = x * BY_HUNDRED.m >> BY_HUNDRED.k;
+  // The triples' fourth bytes are zeros, and each is covered by the next piece.
+  return TABLES.triples[first] | std::uint64_t{TABLES.triples[hundreds - 1000 * first]} << 24 |
+         TABLES.pairs[x - 100 * hundreds];
 }
 
 // The n digits of a number below 10^n at `at`: the first n - 8 of them (all of them for n up to
