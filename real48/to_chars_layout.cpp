@@ -1,19 +1,20 @@
 #include "to_chars_layout.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cassert>
-#include <cstring>
+#include <cstdint>
 
 namespace real48::to_chars_detail {
+
+using writing::EIGHT_DIGITS;
+using writing::eight_digits;
+using writing::store_word;
 
 int length_bound(int p, int s, int sign_length) {
   return sign_length + layout_of(std::max(1, p - s + 1), s).length;
 }
 
 // Longer numerals: only the complete search finds them, so they are written the plain way, their
-// layout weighed again rather than kept in a table, out of the way of the short ones' registers.
+// layout weighed again rather than kept in a table, out of line, away from the short ones' way.
 std::size_t write_long_numeral(const Numeral& numeral, char* at, char* out) {
   const int n = numeral.n;
   const int f = layout_of(n, numeral.scale).fraction_digits;
@@ -51,12 +52,11 @@ char* write_digits(char* out, Uint128 digits, int n) {
   // Eight digits at a time, and the first eight or fewer from one more word.
   constexpr int EIGHT = 8;
   auto rest = static_cast<std::uint64_t>(digits);
-  for (; i > EIGHT; i -= EIGHT, rest /= writing::EIGHT_DIGITS) {
-    writing::store_word(out + i - EIGHT, writing::eight_digits(rest % writing::EIGHT_DIGITS));
+  for (; i > EIGHT; i -= EIGHT, rest /= EIGHT_DIGITS) {
+    store_word(out + i - EIGHT, eight_digits(rest % EIGHT_DIGITS));
   }
   // A byte at a time: a word's store would overwrite the digits after them, or pass the end.
-  const std::uint64_t chars =
-      writing::eight_digits(rest < writing::EIGHT_DIGITS ? rest : rest % writing::EIGHT_DIGITS);
+  const std::uint64_t chars = eight_digits(rest < EIGHT_DIGITS ? rest : rest % EIGHT_DIGITS);
   for (int k = 0; k < i; ++k) out[k] = static_cast<char>(chars >> (8 * (EIGHT - i + k)));
   return out + n;
 }
