@@ -1,226 +1,21 @@
 #include "to_chars_layout.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cassert>
-#include <cstring>
+#include <cstdint>
 
 namespace real48::to_chars_detail {
+
+using writing::EIGHT_DIGITS;
+using writing::eight_digits;
+using writing::store_word;
 
 int length_bound(int p, int s, int sign_length) {
   return sign_length + layout_of(std::max(1, p - s + 1), s).length;
 }
 
-namespace {
-
-// The words below hold characters in memory order, the first in the lowest byte, so one store
-// writes them first to last whatever the machine's byte order.
-template <class Word>
-void store_word(char* out, Word word) {
-  static_assert(sizeof(Word) == 4 || sizeof(Word) == 8);
-  if constexpr (std::endian::native == std::endian::big) {
-    if constexpr (sizeof(Word) == 8) {
-      word = __builtin_bswap64(word);
-    } else {
-      word = __builtin_bswap32(word);
-    }
-  }
-  std::memcpy(out, &word, sizeof word);
-}
-
-void store_block(char* out, Uint128 block) {
-  store_word(out, static_cast<std::uint64_t>(block));
-  store_word(out + 8, static_cast<std::uint64_t>(block >> 64));
-}
-
-// A word of characters, the first in its lowest byte.
-template <class Word, std::size_t N>
-constexpr Word word_of(const std::array<char, N>& chars) {
-  static_assert(N <= sizeof(Word));
-  Word word = 0;
-  for (std::size_t i = N; i-- > 0;)
-    word = static_cast<Word>(word << 8 | static_cast<unsigned char>(chars[i]));
-  return word;
-}
-
-// The characters of 0 to N - 1, each with `count` digits, leading zeros included.
-template <class Word, std::size_t N>
-constexpr std::array<Word, N> digit_words(std::size_t count) {
-  std::array<Word, N> words{};
-  for (std::size_t i = 0; i < N; ++i) {
-    std::array<char, sizeof(Word)> chars{};
-    for (std::size_t k = count, rest = i; k-- > 0; rest /= 10) {
-      chars[k] = static_cast<char>('0' + rest % 10);
-    }
-    words[i] = word_of<Word>(chars);
-  }
-  return words;
-}
-
-// floor(x / d) as x * m >> k, with m = ceil(2^k / d), for every x below `limit`: writing x as
-// q d + r, x m / 2^k is q + (r + x (m d - 2^k) / 2^k) / d, and r + that last share stays below d
-// while x (m d - 2^k) < 2^k. The products must fit 64 bits.
-struct Reciprocal {
-  std::uint64_t m;
-  int k;
-};
-
-constexpr bool exact_below(Reciprocal r, std::uint64_t d, std::uint64_t limit) {
-  const Uint128 scaled = Uint128{r.m} * d;
-  const Uint128 unit = Uint128{1} << r.k;
-  return scaled >= unit && scaled - unit < d && Uint128{limit - 1} * r.m <= UINT64_MAX &&
-         (limit - 1) * (scaled - unit) < unit;
-}
-
-constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
-constexpr Reciprocal BY_MILLION{1'125'899'907, 50};
-constexpr Reciprocal BY_THOUSAND{137'438'954, 37};
-static_assert(exact_below(BY_MILLION, 1'000'000, EIGHT_DIGITS));
-static_assert(exact_below(BY_THOUSAND, 1'000, EIGHT_DIGITS));
-
-// ---- Numerals of up to 16 digits, a word or a block at a time ---------------------------------
-
-// Every numeral the fast path finds has at most 14 digits; sixteen fill two words.
-constexpr int BLOCK_DIGITS = 16;
-
-// "0." and fourteen zeros, of which a leading point takes as many as it needs.
-constexpr int POINT_ZEROS = 14;
-constexpr Uint128 LEADING_POINT = [] {
-  Uint128 block = 0;
-  for (int i = BLOCK_DIGITS - 1; i >= 0; --i) block = block << 8 | (i == 1 ? '.' : '0');
-  return block;
-}();
-
-// The exponent's text, "e" and a sign and digits, padded to a word's store; none for 0.
-using ExponentChars = std::array<char, 4>;
-constexpr ExponentChars exponent_chars(int e) {
-  ExponentChars chars{};
-  if (e == 0) return chars;
-  const int magnitude = e < 0 ? -e : e;
-  std::size_t i = 0;
-  chars[i++] = 'e';
-  if (e < 0) chars[i++] = '-';
-  if (magnitude >= 10) chars[i++] = static_cast<char>('0' + magnitude / 10);
-  chars[i] = static_cast<char>('0' + magnitude % 10);
-  return chars;
-}
-
-// The shortest layout of a shape of up to BLOCK_DIGITS digits as the places of its pieces and the
-// length of its text (without the sign). Every layout is written by the same stores, the leading
-// point's block, the digits and the exponent, and a point inside the digits moves those after it
-// one place on; so writing needs no branch per layout, and the length is ready long before the
-// digits.
-struct Shape {
-  std::uint32_t exponent;    // its characters as a word
-  std::uint8_t digits_at;    // past the "0." and the zeros of a leading point
-  std::uint8_t point_at;     // the digits before a point inside them; 0 for none
-  std::uint8_t exponent_at;  // past the digits and the point
-  std::uint8_t length;
-};
-
-constexpr Shape shape_of(int n, int s) {
-  const Layout layout = layout_of(n, s);
-  if (layout.length == NO_LAYOUT) return {};
-  const int f = layout.fraction_digits;
-  const int digits_at = f >= n ? 2 + f - n : 0;
-  const int point_at = f > 0 && f < n ? n - f : 0;
-  const int exponent_at = digits_at + n + (point_at != 0 ? 1 : 0);
-  // The text adds a "0" before a leading point.
-  const int length = layout.length + (f >= n ? 1 : 0);
-  return {word_of<std::uint32_t>(exponent_chars(s + f)), static_cast<std::uint8_t>(digits_at),
-          static_cast<std::uint8_t>(point_at), static_cast<std::uint8_t>(exponent_at),
-          static_cast<std::uint8_t>(length)};
-}
-
-// The stores of every shape the reader takes end within the room, so they need no test at run
-// time, and a leading point never needs more zeros than its block holds.
-constexpr bool blocks_fit() {
-  for (int n = 1; n <= BLOCK_DIGITS; ++n) {
-    for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
-      if (layout_of(n, s).length == NO_LAYOUT) continue;
-      const Shape shape = shape_of(n, s);
-      if (shape.digits_at > 2 + POINT_ZEROS) return false;
-      // The leading point's block, the digits' words, the block the point moves, the exponent.
-      const int ends[] = {BLOCK_DIGITS, shape.digits_at + std::max(8, n),
-                          shape.point_at + 1 + BLOCK_DIGITS, shape.exponent_at + 4};
-      const int sign = 1;
-      if (sign + std::ranges::max(ends) > static_cast<int>(NUMERAL_ROOM)) return false;
-    }
-  }
-  return true;
-}
-static_assert(blocks_fit());
-
-constexpr int SCALES = MAX_SCALE - MIN_SCALE + 1;
-constexpr std::size_t SHAPE_COUNT = (BLOCK_DIGITS + 1) * SCALES;
-
-// By digit count, then by scale.
-constexpr int shape_index(int n, int s) {
-  return n * SCALES + (s - MIN_SCALE);
-}
-
-// Every table the writer reads, in one object: position-independent code reaches each object
-// through a register of its own, and writing the digits needs nearly all there are.
-struct Tables {
-  std::array<Shape, SHAPE_COUNT> shapes;
-  // "000" to "999" and "00" to "99" as words: a pair and two triples make eight digits.
-  std::array<std::uint32_t, 1000> triples;
-  std::array<std::uint16_t, 100> pairs;
-};
-
-constexpr Tables TABLES = [] {
-  Tables tables{{}, digit_words<std::uint32_t, 1000>(3), digit_words<std::uint16_t, 100>(2)};
-  for (int n = 1; n <= BLOCK_DIGITS; ++n) {
-    for (int s = MIN_SCALE; s <= MAX_SCALE; ++s) {
-      tables.shapes[static_cast<std::size_t>(shape_index(n, s))] = shape_of(n, s);
-    }
-  }
-  return tables;
-}();
-
-const Shape& shape(int n, int s) {
-  assert(n >= 1 && n <= BLOCK_DIGITS && s >= MIN_SCALE && s <= MAX_SCALE);
-  assert(layout_of(n, s).length != NO_LAYOUT);
-  return TABLES.shapes[static_cast<std::size_t>(shape_index(n, s))];
-}
-
-// The eight digits of a number below 10^8 as characters in one word: its first two, the next
-// three and the last three from the tables. Their indices come from two multiplications that
-// wait for no other and one more each, so the first characters are ready about as soon as the
-// number; lane-wise multiplications need no table but wait for each other, and a division per
-// pair takes twice the instructions.
-std::uint64_t eight_digits(std::uint64_t x) {
-  assert(x < EIGHT_DIGITS);
-  const std::uint64_t millions = x * BY_MILLION.m >> BY_MILLION.k;
-  const std::uint64_t thousands = x * BY_THOUSAND.m >> BY_THOUSAND.k;
-  // The triples' fourth bytes are zeros, and each is covered by the next piece or shifted out.
-  return TABLES.pairs[millions] | std::uint64_t{TABLES.triples[thousands - 1000 * millions]} << 16 |
-         std::uint64_t{TABLES.triples[x - 1000 * thousands]} << 40;
-}
-
-// The n digits of a number below 10^n at `at`: the first n - 8 of them (all of them for n up to
-// 8) in one word, the last eight in another, which one independent division splits. The first
-// word is turned so that its leading zeros come last, where the second word, stored after it,
-// covers them, or past the digits.
-void place_digits(char* at, std::uint64_t v, int n) {
-  assert(n >= 1 && n <= BLOCK_DIGITS);
-  const auto leading = [n](std::uint64_t x) {
-    // By 8n bits, which is by 8 (n - 8) as well: the rotation counts modulo 64.
-    return std::rotl(eight_digits(x), 8 * n);
-  };
-  if (n <= 8) {
-    store_word(at, leading(v));
-    return;
-  }
-  const std::uint64_t high = v / EIGHT_DIGITS;
-  store_word(at, leading(high));
-  store_word(at + n - 8, eight_digits(v - high * EIGHT_DIGITS));
-}
-
 // Longer numerals: only the complete search finds them, so they are written the plain way, their
-// layout weighed again rather than kept in a table, out of the way of the short ones' registers.
-[[gnu::noinline]] std::size_t write_long_numeral(const Numeral& numeral, char* at, char* out) {
+// layout weighed again rather than kept in a table, out of line, away from the short ones' way.
+std::size_t write_long_numeral(const Numeral& numeral, char* at, char* out) {
   const int n = numeral.n;
   const int f = layout_of(n, numeral.scale).fraction_digits;
   char text[MAX_DIGITS + 1];
@@ -238,11 +33,9 @@ void place_digits(char* at, std::uint64_t v, int n) {
     at = write_digits(at, numeral.digits, n);
   }
   const int e = numeral.scale + f;
-  at = std::copy_n(exponent_chars(e).data(), exponent_length(e), at);
+  at = std::copy_n(writing::exponent_chars(e).data(), exponent_length(e), at);
   return static_cast<std::size_t>(at - out);
 }
-
-}  // namespace
 
 char* write_digits(char* out, Uint128 digits, int n) {
   // The wide division is slow, so it is done at most twice and the rest in 64 bits.
@@ -266,31 +59,6 @@ char* write_digits(char* out, Uint128 digits, int n) {
   const std::uint64_t chars = eight_digits(rest < EIGHT_DIGITS ? rest : rest % EIGHT_DIGITS);
   for (int k = 0; k < i; ++k) out[k] = static_cast<char>(chars >> (8 * (EIGHT - i + k)));
   return out + n;
-}
-
-std::size_t write_numeral(const Numeral& numeral, bool negative, char* out) {
-  // The sign is written always and kept only when negative: no branch on a random bit. The
-  // digits or the leading point overwrite it otherwise.
-  *out = '-';
-  char* const at = out + (negative ? 1 : 0);
-  const int n = numeral.n;
-  if (n > BLOCK_DIGITS) [[unlikely]]
-    return write_long_numeral(numeral, at, out);
-  const Shape& layout = shape(n, numeral.scale);
-  // Stored in every layout, though only a leading point keeps any of it: the digits and the
-  // exponent are stored over it, and a store costs less than a branch on the layout.
-  store_block(at, LEADING_POINT);
-  place_digits(at + layout.digits_at, static_cast<std::uint64_t>(numeral.digits), n);
-  if (layout.point_at != 0) {
-    // The digits after the point, read back from where they were just stored as one block that
-    // holds them all, move one place on: fewer instructions than shifting the two words across
-    // each other, and out of the way of the first characters.
-    char* const point = at + layout.point_at;
-    std::memmove(point + 1, point, BLOCK_DIGITS);
-    *point = '.';
-  }
-  store_word(at + layout.exponent_at, layout.exponent);
-  return (negative ? 1 : 0) + std::size_t{layout.length};
 }
 
 }  // namespace real48::to_chars_detail
