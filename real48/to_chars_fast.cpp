@@ -1063,10 +1063,9 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   // farther from a whole number no numeral of 10 digits or fewer reads back, and otherwise none of
   // fewer digits than that whole number's less its trailing zeros.
   int fewest = ESTIMATED + 1;
-  const double v = double_of(x);
   const auto significand = static_cast<double>(x.m);
   const double y = significand * side.over_ten_digits;
-  assert(y == undone(v, k - ESTIMATED + 1));
+  assert(y == undone(double_of(x), k - ESTIMATED + 1));
   // Signed, which converts back to a double without a test of the top bit.
   const auto whole = static_cast<std::int64_t>(y + 0.5);
   constexpr double FAR = 0x1p-35;
@@ -1083,7 +1082,7 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     }
     // Without a trailing zero only the shape of 10 digits is left, which the reader's own power
     // at k - 9 rules out for most of these values.
-    if (fewest == ESTIMATED && no_key_below_2_40(v, undoing_at(k - ESTIMATED + 1)))
+    if (fewest == ESTIMATED && no_key_below_2_40(double_of(x), undoing_at(k - ESTIMATED + 1)))
       fewest = ESTIMATED + 1;
     // Steps 3 to 5 for values read from short numerals: the one numeral of fewer than 10 digits
     // that the estimate leaves is the whole number without its zeros, and where its shape comes
@@ -1139,8 +1138,8 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
       first_place = order.after_straight + (fourteen ? 1 : 0);
     }
   }
-  return shapes_in_order(without_sign(value), x, v, k, order, first_place, fewest, sign_length,
-                         result);
+  return shapes_in_order(without_sign(value), x, double_of(x), k, order, first_place, fewest,
+                         sign_length, result);
 }
 
 }  // namespace
