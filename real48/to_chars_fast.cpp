@@ -548,6 +548,9 @@ class Position {
 
   Binary x_;
   int s_;
+  // Without defaults, whose stores the straight path would pay for: every way through the
+  // constructor sets exact_, and where it holds twice_floor_ and whole_, which nothing reads
+  // otherwise.
   bool exact_;
   std::uint64_t twice_floor_;
   bool whole_;
