@@ -315,12 +315,18 @@ constexpr std::array<Undoing, MAX_SCALE - MIN_SCALE + 1> UNDOINGS = [] {
   return undoings;
 }();
 
-// Whether no key below 2^40, its own accumulated value, can read back at scale s: the whole
-// number nearest to the estimate lies farther from it than the scale's margin. Domain: estimates
-// below 10^11, whose margin stays below 1/2, so that no other whole number lies nearer.
-[[gnu::always_inline]] inline bool no_key_below_2_40(double v, int s) {
-  const Undoing& undoing = UNDOINGS[static_cast<std::size_t>(s - MIN_SCALE)];
-  const double y = v * undoing.factor;
+constexpr const Undoing& undoing_at(int s) {
+  return UNDOINGS[static_cast<std::size_t>(s - MIN_SCALE)];
+}
+
+// Whether no key below 2^40, its own accumulated value, can read back at the undoing's scale: the
+// whole number nearest to the estimate w x factor lies farther from it than the scale's margin.
+// The estimate is the value v with its scale's undoing, or its significand with that undoing
+// times the significand's unit (Step 1's table holds them): a power of two scales a double
+// exactly, so both give the same product. Domain: estimates below 10^11, whose margin stays below
+// 1/2, so that no other whole number lies nearer.
+[[gnu::always_inline]] inline bool no_key_below_2_40(double w, const Undoing& undoing) {
+  const double y = w * undoing.factor;
   // The nearest whole number by truncation of y + 1/2, which the rounding mode leaves alone.
   const auto nearest = static_cast<double>(static_cast<std::int64_t>(y + 0.5));
   return std::fabs(y - nearest) > y * undoing.near;
@@ -333,30 +339,37 @@ constexpr std::array<Undoing, MAX_SCALE - MIN_SCALE + 1> UNDOINGS = [] {
 // the reciprocal's own rounding: a unit each, in any rounding mode). So a whole number farther
 // from the estimate than reach and `room`, 2^-50 y, is out of range, and one nearer than reach by
 // room in it. False where they do not hold: the scales below DEEP_SCALE round twice, and a power
-// of two has the finer grid below it.
+// of two has the finer grid below it. The factor comes as unit_undone, x's unit 2^q undone at s
+// (2^q / P or 2^q P, exact as a power of two times the scale's factor): y is the significand times
+// it, the same product as v times the factor, and `reach` half of it.
 struct RangeEstimate {
   double y;
   double reach;
   double room;
 };
 
-[[gnu::always_inline]] inline bool range_estimate(Binary x, double v, int s,
+[[gnu::always_inline]] inline bool range_estimate(Binary x, double unit_undone, int s,
                                                   RangeEstimate& estimate) {
   if (s < DEEP_SCALE || x.m == Real48::LEADING_BIT) return false;
-  const double factor = UNDOINGS[static_cast<std::size_t>(s - MIN_SCALE)].factor;
   constexpr double ROOM = 0x1p-50;
-  const double y = v * factor;
-  estimate = {y, power_of_two(x.q - 1) * factor, y * ROOM};
+  const double y = static_cast<double>(x.m) * unit_undone;
+  estimate = {y, unit_undone / 2, y * ROOM};
   return true;
+}
+
+// x's unit undone at s, as range_estimate takes it.
+[[gnu::always_inline]] inline double unit_undone_at(Binary x, int s) {
+  return power_of_two(x.q) * undoing_at(s).factor;
 }
 
 // The range where the estimate shows none or one whole number in it: none where the nearest lies
 // out of range, and that one where it lies in range and the next out. Domain: estimates below
 // 2^52, where y + 1/2 and y - nearest are exact; most ranges below 2^40 are at most one whole
 // number wide and settled here.
-[[gnu::always_inline]] inline bool estimated_range(Binary x, double v, int s, Range& range) {
+[[gnu::always_inline]] inline bool estimated_range(Binary x, double unit_undone, int s,
+                                                   Range& range) {
   RangeEstimate estimate{};
-  if (!range_estimate(x, v, s, estimate)) return false;
+  if (!range_estimate(x, unit_undone, s, estimate)) return false;
   const auto nearest = static_cast<std::int64_t>(estimate.y + 0.5);
   const double off = std::fabs(estimate.y - static_cast<double>(nearest));
   if (off > estimate.reach + estimate.room) {
@@ -535,9 +548,12 @@ class Position {
 
   Binary x_;
   int s_;
-  bool exact_ = false;
-  std::uint64_t twice_floor_ = 0;
-  bool whole_ = false;
+  // Without defaults, whose stores the straight path would pay for: every way through the
+  // constructor sets exact_, and where it holds twice_floor_ and whole_, which nothing reads
+  // otherwise.
+  bool exact_;
+  std::uint64_t twice_floor_;
+  bool whole_;
 };
 
 // Of the keys around the nearest numeral M's key (keys_around, thirteen_keys_around), each followed
@@ -671,21 +687,19 @@ Shape nearest_of_fourteen(const Position& position, std::uint64_t lo, std::uint6
   return nearest_of_keys(position, 0, c, h, digits);
 }
 
-// Below 2^40 a key is its own accumulated value, so the keys of n digits that read back are those
-// from lo to hi, and the nearest of them is the nearest numeral moved into them.
+// Below 2^40 a key is its own accumulated value, so the keys that read back are the whole numbers
+// from lo to hi (a range that is not empty), and the nearest of them is the nearest numeral moved
+// into them. Each has n digits without a test: every numeral that reads back lies strictly between
+// the powers of ten around the value (Step 1's table), so at scale k - n + 1 its digits lie
+// strictly between 10^(n-1) and 10^n.
 template <class Nearest>
-[[gnu::always_inline]] inline Shape nearest_of_own_values(std::uint64_t lo, std::uint64_t hi, int n,
-                                                          Nearest nearest, std::uint64_t& digits) {
-  const auto first = static_cast<std::uint64_t>(decimal_power(n - 1));
-  const auto last = static_cast<std::uint64_t>(decimal_power(n)) - 1;
-  const std::uint64_t from = lo > first ? lo : first;
-  const std::uint64_t to = hi < last ? hi : last;
-  if (from > to) return Shape::NONE;
-  if (from == to) {
-    digits = from;
-    return Shape::FOUND;
-  }
-  digits = std::clamp(nearest(), from, to);
+[[gnu::always_inline]] inline Shape nearest_of_own_values(std::uint64_t lo, std::uint64_t hi,
+                                                          [[maybe_unused]] int n, Nearest nearest,
+                                                          std::uint64_t& digits) {
+  assert(lo <= hi && lo > decimal_power(n - 1) && hi < decimal_power(n));
+  digits = lo;
+  if (lo != hi) [[unlikely]]
+    digits = std::clamp(nearest(), lo, hi);
   return Shape::FOUND;
 }
 
@@ -694,13 +708,13 @@ template <class Nearest>
 // on its side), or the nearer of the keys around it. Mostly the nearest numeral's key accumulates
 // into the range, which the estimate shows (its value, below 2^44, is exact as a double) before
 // the range is asked, and otherwise its value shows on which side the keys in range lie.
-[[gnu::always_inline]] inline Shape nearest_of_thirteen(Binary x, double v, int s,
+[[gnu::always_inline]] inline Shape nearest_of_thirteen(Binary x, double unit_undone, int s,
                                                         std::uint64_t& digits) {
   const Position position(x, s);
   const std::uint64_t nearest = std::clamp(position.digits(), FIRST_THIRTEEN, LAST_THIRTEEN);
   const std::uint64_t a = accumulated_whole(nearest);
   RangeEstimate estimate{};
-  if (range_estimate(x, v, s, estimate) &&
+  if (range_estimate(x, unit_undone, s, estimate) &&
       std::fabs(static_cast<double>(static_cast<std::int64_t>(a)) - estimate.y) + estimate.room <
           estimate.reach) {
     digits = nearest;
@@ -742,14 +756,15 @@ template <class Nearest>
 // digits accumulates to ten times its exact prefix, rounded, with the last digit added and rounded
 // again, not always growing from one prefix to the next: the keys in range are an interval or two
 // blocks of last digits (thirteen_keys_around), and the nearest of them is the one.
-[[gnu::always_inline]] inline Shape nearest_of_shape(Binary x, double v, int n, int s,
+// The estimates take x's unit undone at s (range_estimate).
+[[gnu::always_inline]] inline Shape nearest_of_shape(Binary x, double unit_undone, int n, int s,
                                                      std::uint64_t& digits) {
-  if (n == KEY_DIGITS - 1) return nearest_of_thirteen(x, v, s, digits);
+  if (n == KEY_DIGITS - 1) return nearest_of_thirteen(x, unit_undone, s, digits);
   Range range;
   // Keys of up to 12 digits lie below 10^12 < 2^40, where the range mostly holds one whole number
   // or none, which the estimates show.
   const bool estimated =
-      n <= static_cast<int>(detail::EXACT_DIGITS) && estimated_range(x, v, s, range);
+      n <= static_cast<int>(detail::EXACT_DIGITS) && estimated_range(x, unit_undone, s, range);
   if (!estimated && !accumulated_range(x, s, range)) return Shape::UNSURE;
   const std::uint64_t lo = range.lo;
   const std::uint64_t hi = range.hi;
@@ -925,14 +940,21 @@ constexpr std::array<ShapeOrder, MAX_SCALE - LEAST_DECIMAL_EXPONENT + 1> SHAPE_O
 // With them, by the side of zone_to that the value lies on (k = j or j + 1), what Step 2 needs:
 // the shapes' order of k, and the significand's unit 2^(b-39) times the estimate of 10^-(k-9).
 // A power of two scales a double exactly, so the significand times that factor, rounded once, is
-// the estimate of the value over 10^(k-9) that the value as a double gives in two products.
+// the estimate of the value over 10^(k-9) that the value as a double gives in two products. In
+// the same way, for the straight path's shapes of 11 to 14 digits, each scale's undoing with its
+// factor times that unit: the significand's estimates at those scales in one product each.
+struct ExponentSide {
+  const ShapeOrder* order;
+  double over_ten_digits;
+  std::array<Undoing, 4> straight_undoings;
+};
+
 struct DecimalExponent {
   std::uint64_t clear_from;
   std::uint64_t zone_from;
   std::uint64_t zone_to;
   int k;
-  std::array<const ShapeOrder*, 2> orders;
-  std::array<double, 2> over_ten_digits;
+  std::array<ExponentSide, 2> sides;
 };
 
 constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENTS = [] {
@@ -955,9 +977,14 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     if (entry.zone_from >= EXACT_LIMIT) entry.zone_from = entry.zone_to = NEVER;
     for (std::size_t above = 0; above <= 1; ++above) {
       const int k = j + static_cast<int>(above);
-      entry.orders[above] = &SHAPE_ORDERS[static_cast<std::size_t>(k - LEAST_DECIMAL_EXPONENT)];
-      entry.over_ten_digits[above] =
-          power_of_two(b - (Real48::SIGNIFICAND_BITS - 1)) * unscaling_factor(k - ESTIMATED + 1);
+      ExponentSide& side = entry.sides[above];
+      side.order = &SHAPE_ORDERS[static_cast<std::size_t>(k - LEAST_DECIMAL_EXPONENT)];
+      side.over_ten_digits = unit * unscaling_factor(k - ESTIMATED + 1);
+      for (int n = FILTERED_DIGITS; n <= KEY_DIGITS; ++n) {
+        const Undoing& undoing = undoing_at(k - n + 1);
+        side.straight_undoings[static_cast<std::size_t>(n - FILTERED_DIGITS)] = {
+            unit * undoing.factor, undoing.near};
+      }
     }
   }
   return exponents;
@@ -992,9 +1019,9 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     }
     const int s = k - n + 1;
     // Most values' first shapes, of 10 and 11 digits, have no numeral, which one estimate shows.
-    if (n >= ESTIMATED && n <= FILTERED_DIGITS && no_key_below_2_40(v, s)) continue;
+    if (n >= ESTIMATED && n <= FILTERED_DIGITS && no_key_below_2_40(v, undoing_at(s))) continue;
     std::uint64_t digits = 0;
-    const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, v, n, s, digits)
+    const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, unit_undone_at(x, s), n, s, digits)
                                         : nearest_of_tail_shape(x, n, s, digits);
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::NONE) continue;
@@ -1029,7 +1056,8 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     return false;
   const bool above = x.m > exponent.zone_to;
   const int k = exponent.k + (above ? 1 : 0);
-  const ShapeOrder& order = *exponent.orders[above ? 1 : 0];
+  const ExponentSide& side = exponent.sides[above ? 1 : 0];
+  const ShapeOrder& order = *side.order;
 
   // Step 2. A numeral of n <= 10 digits that reads back lies within 2^-37 of the value (see
   // no_whole_number_reaches), so ten digits at scale k - 9 followed by 10 - n zeros lie as near to
@@ -1038,9 +1066,9 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   // farther from a whole number no numeral of 10 digits or fewer reads back, and otherwise none of
   // fewer digits than that whole number's less its trailing zeros.
   int fewest = ESTIMATED + 1;
-  const double v = double_of(x);
-  const double y = static_cast<double>(x.m) * exponent.over_ten_digits[above ? 1 : 0];
-  assert(y == undone(v, k - ESTIMATED + 1));
+  const auto significand = static_cast<double>(x.m);
+  const double y = significand * side.over_ten_digits;
+  assert(y == undone(double_of(x), k - ESTIMATED + 1));
   // Signed, which converts back to a double without a test of the top bit.
   const auto whole = static_cast<std::int64_t>(y + 0.5);
   constexpr double FAR = 0x1p-35;
@@ -1057,7 +1085,8 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     }
     // Without a trailing zero only the shape of 10 digits is left, which the reader's own power
     // at k - 9 rules out for most of these values.
-    if (fewest == ESTIMATED && no_key_below_2_40(v, k - ESTIMATED + 1)) fewest = ESTIMATED + 1;
+    if (fewest == ESTIMATED && no_key_below_2_40(double_of(x), undoing_at(k - ESTIMATED + 1)))
+      fewest = ESTIMATED + 1;
     // Steps 3 to 5 for values read from short numerals: the one numeral of fewer than 10 digits
     // that the estimate leaves is the whole number without its zeros, and where its shape comes
     // first, alone at its length, it is the shortest numeral if it reads back at all.
@@ -1079,26 +1108,29 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   // the same steps unrolled, with the digit counts known, leave the processor fewer branches to
   // guess. The loop takes over after 13 digits, or after 14 where those come next.
   if (fewest == FILTERED_DIGITS) {
-    const bool eleven_open = !no_key_below_2_40(v, k - FILTERED_DIGITS + 1);
+    const auto undone = [&side](int n) {
+      return side.straight_undoings[static_cast<std::size_t>(n - FILTERED_DIGITS)];
+    };
+    const bool eleven_open = !no_key_below_2_40(significand, undone(FILTERED_DIGITS));
     if (order.straight[eleven_open ? 1 : 0][static_cast<std::size_t>(sign_length)]) {
       std::uint64_t digits = 0;
       int n = FILTERED_DIGITS;
       Shape shape = Shape::NONE;
       if (eleven_open) [[unlikely]]
-        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, undone(n).factor, n, k - n + 1, digits);
       if (shape == Shape::NONE) {
         n = FILTERED_DIGITS + 1;
-        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, undone(n).factor, n, k - n + 1, digits);
       }
       if (shape == Shape::NONE) {
         n = FILTERED_DIGITS + 2;
-        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, undone(n).factor, n, k - n + 1, digits);
       }
       // Most values past 13 digits have 14, whose shape usually comes next in the order.
       const bool fourteen = order.fourteen_next[static_cast<std::size_t>(sign_length)];
       if (shape == Shape::NONE && fourteen) {
         n = KEY_DIGITS;
-        shape = nearest_of_shape(x, v, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, undone(n).factor, n, k - n + 1, digits);
       }
       if (shape == Shape::UNSURE) return false;
       if (shape == Shape::FOUND) {
@@ -1109,8 +1141,8 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
       first_place = order.after_straight + (fourteen ? 1 : 0);
     }
   }
-  return shapes_in_order(without_sign(value), x, v, k, order, first_place, fewest, sign_length,
-                         result);
+  return shapes_in_order(without_sign(value), x, double_of(x), k, order, first_place, fewest,
+                         sign_length, result);
 }
 
 }  // namespace
