@@ -786,23 +786,40 @@ template <class Nearest>
 constexpr int MOST_TAIL = 5;
 constexpr int FAST_SHAPES = KEY_DIGITS + MOST_TAIL;
 
+// The last shape of a key and a tail without a numeral for a value, by its digit count (each count
+// comes once for a value, 0 for none), and its accumulated values on the grid from c to h.
+struct EmptyTail {
+  int n = 0;
+  std::uint64_t c = 0;
+  std::uint64_t h = 0;
+};
+
 // The nearest numeral of n = 14 + t digits that reads back: its key's accumulated value must lie
 // within the values that the t multiplications by ten take into the scaling's range, and the t
 // digits after the key are free (nearest_of_keys).
-Shape nearest_of_tail_shape(Binary x, int n, int s, std::uint64_t& digits) {
+//
+// The shape of one digit more lies one scale down, and one multiplication by ten takes its range
+// back to the scale of the shape before. Every step back is monotone in each end, so where that
+// lands inside the range of the shape before and no key reached that one, none reaches this one
+// either: most values without a numeral of 15 to 19 digits end many of their shapes there, at
+// one step back.
+Shape nearest_of_tail_shape(Binary x, int n, int s, EmptyTail& empty, std::uint64_t& digits) {
   Range range{};
   if (!accumulated_range(x, s, range)) return Shape::UNSURE;
   if (range.lo > range.hi) return Shape::NONE;
-  std::uint64_t c = grid_ceil(range.lo);
-  std::uint64_t h = grid_floor(range.hi);
-  for (int i = KEY_DIGITS; i < n; ++i) {
-    std::uint64_t before_c = 0;
-    std::uint64_t before_h = 0;
-    if (!before_ten(c, h, before_c, before_h)) return Shape::NONE;
-    c = before_c;
-    h = before_h;
+  const std::uint64_t accumulated_c = grid_ceil(range.lo);
+  const std::uint64_t accumulated_h = grid_floor(range.hi);
+  std::uint64_t c = 0;
+  std::uint64_t h = 0;
+  Shape shape = Shape::NONE;
+  if (before_ten(accumulated_c, accumulated_h, c, h) &&
+      (empty.n != n - 1 || c < empty.c || h > empty.h)) {
+    int i = KEY_DIGITS + 1;
+    while (i < n && before_ten(c, h, c, h)) ++i;
+    if (i == n) shape = nearest_of_keys(Position(x, s), n - KEY_DIGITS, c, h, digits);
   }
-  return nearest_of_keys(Position(x, s), n - KEY_DIGITS, c, h, digits);
+  if (shape == Shape::NONE) empty = {n, accumulated_c, accumulated_h};
+  return shape;
 }
 
 // For each decimal exponent k of a value, the digit counts 1 to 19 in the order of their numerals'
@@ -1004,6 +1021,7 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   int best_n = 0;
   int best_scale = 0;
   int best_length = 0;
+  EmptyTail empty_tail;
   for (std::size_t i = first_place; i < FAST_SHAPES; ++i) {
     const Place place = order.places[i];
     const int n = place.n;
@@ -1022,7 +1040,7 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
     if (n >= ESTIMATED && n <= FILTERED_DIGITS && no_key_below_2_40(v, undoing_at(s))) continue;
     std::uint64_t digits = 0;
     const Shape shape = n <= KEY_DIGITS ? nearest_of_shape(x, unit_undone_at(x, s), n, s, digits)
-                                        : nearest_of_tail_shape(x, n, s, digits);
+                                        : nearest_of_tail_shape(x, n, s, empty_tail, digits);
     if (shape == Shape::UNSURE) return false;
     if (shape == Shape::NONE) continue;
     // A later shape of the same length has more digits and a lower scale, where the best's
