@@ -55,8 +55,13 @@ inline constexpr std::size_t EXACT_DIGITS = 12;
   return true;
 }
 
-// The value that the decimal digits of `key` accumulate into, from 2^40 on; see accumulated_key.
+// The value that the decimal digits of `key` accumulate into, from 10^14 on; see accumulated_key.
 Magnitude accumulated_key_rounded(std::uint64_t key) noexcept;
+
+// Keys of 13 and 14 digits, the most that the shortest numerals of reals have, take one or two
+// rounded steps: their prefix of 12 digits lies below 10^12 < 2^40, and so does the one of 13
+// digits below 2^40 itself.
+inline constexpr std::uint64_t TWO_STEP_KEYS = 100'000'000'000'000;  // 10^14
 
 // The value that the decimal digits of a non-zero `key` accumulate into: the key itself below
 // 2^40, and from the digit whose prefix reaches 2^40 on, one rounded step for each digit. Leading
@@ -65,7 +70,14 @@ Magnitude accumulated_key_rounded(std::uint64_t key) noexcept;
 [[gnu::always_inline]] inline Magnitude accumulated_key(std::uint64_t key) noexcept {
   if (key < EXACT_LIMIT) [[likely]]
     return exact_integer(key);
-  return accumulated_key_rounded(key);
+  if (key >= TWO_STEP_KEYS) [[unlikely]]
+    return accumulated_key_rounded(key);
+  const std::uint64_t prefix = key / 10;
+  Magnitude value = exact_integer(prefix < EXACT_LIMIT ? prefix : prefix / 10);
+  if (prefix >= EXACT_LIMIT)
+    static_cast<void>(append_digit_rounded(value, static_cast<std::uint32_t>(prefix % 10)));
+  static_cast<void>(append_digit_rounded(value, static_cast<std::uint32_t>(key % 10)));
+  return value;
 }
 
 // The same as a value; zero for a zero key.
