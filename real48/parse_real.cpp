@@ -71,8 +71,7 @@ constexpr LeadingDigits leading_digits(std::uint64_t values) {
   const std::uint64_t other = ((values + 0x7676'7676'7676'7676) | values) & TOP_BITS;
   const int count = std::countr_zero(other) / 8;
   const int half_shift = 32 - 4 * count;
-  return {static_cast<std::size_t>(count),
-          eight_digit_values(values << half_shift << half_shift)};
+  return {static_cast<std::size_t>(count), eight_digit_values(values << half_shift << half_shift)};
 }
 
 // The digits of a numeral whose digits and point take at most 19 bytes (has_few_digits tells from
@@ -236,21 +235,24 @@ struct ShortExponent {
   int value;
 };
 
-// The exponent as writers of numerals give it, and as to_chars does: a sign or none, then one or
-// two digits that end the text. Within -99..99 only the range can fail, and two digits above 63
-// go to parse_integer's way with every other form, which tells that failure apart. Both digits'
-// values are taken before either is tested.
+// The exponent as writers of numerals give it, and as to_chars does, after the letter at `pos`:
+// a sign or none, then one or two digits that end the text. Read from the end: the byte before
+// the last tells one digit from two, and then the byte before the digits is the letter or a sign.
+// Within -99..99 only the range can fail; two digits above 63 go to parse_integer's way with
+// every other form, which tells that failure apart.
 inline ShortExponent short_exponent(std::span<const std::uint8_t> text, std::size_t pos) {
   const std::size_t length = text.size();
-  const bool negative = pos < length && text[pos] == '-';
-  if (pos < length && (negative || text[pos] == '+')) ++pos;
-  const std::size_t count = length - pos;
-  if (count - 1 >= 2) return {false, 0};
-  const std::uint32_t first = numerals::digit_value(text[pos]);
-  const std::uint32_t last = numerals::digit_value(text[length - 1]);
-  const std::uint32_t value = count == 1 ? last : first * 10 + last;
-  if (first > 9 || last > 9 || value > numerals::MAX_REAL_EXPONENT) return {false, 0};
-  return {true, negative ? -static_cast<int>(value) : static_cast<int>(value)};
+  if (length - pos - 2 >= 3) return {false, 0};
+  const std::uint8_t* const end = text.data() + length;
+  const std::uint32_t last = numerals::digit_value(end[-1]);
+  const std::uint32_t tens = numerals::digit_value(end[-2]);
+  const bool two = tens <= 9;
+  const std::size_t before = length - 2 - static_cast<std::size_t>(two);
+  const std::uint8_t sign = text[before];
+  const std::uint32_t value = two ? tens * 10 + last : last;
+  if (last > 9 || value > numerals::MAX_REAL_EXPONENT) return {false, 0};
+  if (before != pos && (before != pos + 1 || (sign != '-' && sign != '+'))) return {false, 0};
+  return {true, sign == '-' ? -static_cast<int>(value) : static_cast<int>(value)};
 }
 
 // The rest of a numeral of few digits, read up to `pos` with nothing kept but the sum of its
@@ -265,7 +267,7 @@ inline ShortExponent short_exponent(std::span<const std::uint8_t> text, std::siz
   // At most 19 fraction digits: without an exponent the scale cannot leave its range.
   int scale = -static_cast<int>(fraction_digits);
   if (pos < length && numerals::is_exponent_letter(text[pos])) {
-    const ShortExponent exponent = short_exponent(text, pos + 1);
+    const ShortExponent exponent = short_exponent(text, pos);
     if (exponent.ok) [[likely]] {
       scale += exponent.value;
       left = 0;
