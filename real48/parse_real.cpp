@@ -1,9 +1,5 @@
 #include "real48/parse_real.h"
 
-#include <algorithm>
-#include <array>
-#include <bit>
-
 #include "numerals/numerals.h"
 #include "reading.h"
 
@@ -34,44 +30,17 @@ constexpr ParseError parse_error_of(numerals::NumeralError error) {
   return ParseError::no_numeral;
 }
 
-constexpr std::uint64_t ZERO_DIGITS = 0x3030'3030'3030'3030;
-
-// The value of eight digit values, one a byte, the first byte (the lowest eight bits) the most
-// significant digit: neighbouring digits are joined into pairs, pairs into fours, fours into the
-// eight, each with one multiplication.
-constexpr std::uint32_t eight_digit_values(std::uint64_t v) {
+// The value of eight digits, the first byte (the lowest eight bits) the most significant digit:
+// neighbouring digits are joined into pairs, pairs into fours, fours into the eight, each with
+// one multiplication.
+constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
+  std::uint64_t v = bytes - 0x3030'3030'3030'3030;
   v = v * 10 + (v >> 8);
   constexpr std::uint64_t PAIR_MASK = 0x0000'00FF'0000'00FF;
   constexpr std::uint64_t FOURS_LOW = 100 + (std::uint64_t{1'000'000} << 32);
   constexpr std::uint64_t FOURS_HIGH = 1 + (std::uint64_t{10'000} << 32);
   v = ((v & PAIR_MASK) * FOURS_LOW + ((v >> 16) & PAIR_MASK) * FOURS_HIGH) >> 32;
   return static_cast<std::uint32_t>(v);
-}
-
-constexpr std::uint32_t eight_digits_value(std::uint64_t bytes) {
-  return eight_digit_values(bytes - ZERO_DIGITS);
-}
-
-constexpr std::array<std::uint32_t, 9> POWERS_OF_TEN_TO_8 = {
-    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
-
-// The digits that open eight bytes, `values` being the bytes less "0" each: how many there are,
-// and their value. Up to the first byte that is no digit no byte borrows from the next, so each
-// is its own byte less "0", a digit exactly when it is at most 9: adding 0x76 then sets its top
-// bit (or it was set already). A byte past that one may be anything; the value takes the digits
-// alone, moved to the top of the word with zeros before them, by two shifts, each below 64, since
-// a count of 0 moves the word out whole.
-struct LeadingDigits {
-  std::size_t count;
-  std::uint32_t value;
-};
-
-constexpr LeadingDigits leading_digits(std::uint64_t values) {
-  constexpr std::uint64_t TOP_BITS = 0x8080'8080'8080'8080;
-  const std::uint64_t other = ((values + 0x7676'7676'7676'7676) | values) & TOP_BITS;
-  const int count = std::countr_zero(other) / 8;
-  const int half_shift = 32 - 4 * count;
-  return {static_cast<std::size_t>(count), eight_digit_values(values << half_shift << half_shift)};
 }
 
 // The digits of a numeral whose digits and point take at most 19 bytes (has_few_digits tells from
@@ -85,32 +54,24 @@ class FewDigits {
   bool read(std::span<const std::uint8_t> text, std::size_t& pos) {
     const std::size_t length = text.size();
     std::uint64_t sum = sum_;
-    if (length < 8) [[unlikely]] {
-      std::uint32_t digit = 0;
-      for (; pos < length && (digit = numerals::digit_value(text[pos])) <= 9; ++pos)
-        sum = sum * 10 + digit;
-      sum_ = sum;
-      return true;
-    }
-    // Eight digits at once give the same sum as eight steps.
+    // Eight digits at once give the same sum as eight steps; 19 bytes hold two such runs at most.
     if (length - pos >= 8) {
       const std::uint64_t bytes = numerals::eight_bytes(text.data() + pos);
       if (numerals::are_eight_digits(bytes)) {
         sum = sum * 100'000'000 + eight_digits_value(bytes);
         pos += 8;
+        if (length - pos >= 8) {
+          const std::uint64_t more = numerals::eight_bytes(text.data() + pos);
+          if (numerals::are_eight_digits(more)) {
+            sum = sum * 100'000'000 + eight_digits_value(more);
+            pos += 8;
+          }
+        }
       }
     }
-    // The rest eight bytes at a time, whatever the count of digits among them, so that no branch
-    // waits on where the run ends: near the end the text's last eight bytes, moved down to start
-    // at `pos`, with zeros moved in, which are no digits. 19 bytes hold three runs of eight.
-    while (pos < length) {
-      const std::size_t start = std::min(pos, length - 8);
-      const LeadingDigits digits = leading_digits(
-          (numerals::eight_bytes(text.data() + start) >> (8 * (pos - start))) - ZERO_DIGITS);
-      sum = sum * POWERS_OF_TEN_TO_8[digits.count] + digits.value;
-      pos += digits.count;
-      if (digits.count < 8) break;
-    }
+    std::uint32_t digit = 0;
+    for (; pos < length && (digit = numerals::digit_value(text[pos])) <= 9; ++pos)
+      sum = sum * 10 + digit;
     sum_ = sum;
     return true;
   }
