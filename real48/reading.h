@@ -56,12 +56,13 @@ inline constexpr std::size_t EXACT_DIGITS = 12;
   return true;
 }
 
-// The value that the decimal digits of `key` accumulate into, from 10^14 on; see accumulated_key.
+// The value that the decimal digits of any `key` from 2^40 on accumulate into, digit by digit;
+// accumulated_key takes it for keys from 10^14 on.
 Magnitude accumulated_key_rounded(std::uint64_t key) noexcept;
 
-// Keys of 13 and 14 digits, the most that the shortest numerals of reals have, take one or two
-// rounded steps: their prefix of 12 digits lies below 10^12 < 2^40, and so does the one of 13
-// digits below 2^40 itself.
+// Keys of 13 and 14 digits, which the shortest numerals of most reals have, take one or two
+// rounded steps: the first 12 digits lie below 10^12 < 2^40, and a 14-digit key whose first 13
+// digits lie below 2^40 takes only one.
 inline constexpr std::uint64_t TWO_STEP_KEYS = 100'000'000'000'000;  // 10^14
 
 // A whole number from 2^39 on rounded to the nearest real, halfway cases up: the unit there is
@@ -74,9 +75,10 @@ constexpr std::uint64_t rounded_whole(std::uint64_t n) noexcept {
 // append_digit_rounded on whole numbers, for values below 10^14 < 2^47, whose unit is at most
 // 2^7: ten times the value is 1.25 times its working value, which the guard byte holds whole, the
 // digit added keeps every bit within the guard byte, and a carry into the next power of two drops
-// only a bit below the guard byte's half. So each operation rounds the exact whole result once,
-// with no branch on where its leading bit lands. Domain: a value from 2^40 / 10 on, a whole number
-// that is a real or below 2^40, so that ten times it is 2^39 or more.
+// only the guard byte's lowest bit, which cannot move a rounding at its half. So each operation
+// rounds the exact whole result once, with no branch on where its leading bit lands. Domain: a
+// value from 2^40 / 10 on, a whole number that is a real or below 2^40, so that ten times it is
+// 2^39 or more.
 constexpr std::uint64_t appended_whole(std::uint64_t value, std::uint64_t digit) noexcept {
   return rounded_whole(rounded_whole(value * 10) + digit);
 }
