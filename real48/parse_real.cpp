@@ -191,6 +191,31 @@ bool has_few_digits(std::span<const std::uint8_t> text) {
          numerals::has_exponent_letter(numerals::eight_bytes(text.data() + sign + FEW + 1 - 8));
 }
 
+struct ShortExponent {
+  bool ok;
+  int value;
+};
+
+// The exponent as writers of numerals give it, and as to_chars does, after the letter at `pos`:
+// a sign or none, then one or two digits that end the text. Read from the end: the byte before
+// the last tells one digit from two, and then the byte before the digits is the letter or a sign.
+// Within -99..99 only the range can fail; two digits above 63 go to parse_integer's way with
+// every other form, which tells that failure apart.
+inline ShortExponent short_exponent(std::span<const std::uint8_t> text, std::size_t pos) {
+  const std::size_t length = text.size();
+  if (length - pos - 2 >= 3) return {false, 0};
+  const std::uint8_t* const end = text.data() + length;
+  const std::uint32_t last = numerals::digit_value(end[-1]);
+  const std::uint32_t tens = numerals::digit_value(end[-2]);
+  const bool two = tens <= 9;
+  const std::size_t before = length - 2 - static_cast<std::size_t>(two);
+  const std::uint8_t sign = text[before];
+  const std::uint32_t value = two ? tens * 10 + last : last;
+  if (last > 9 || value > numerals::MAX_REAL_EXPONENT) return {false, 0};
+  if (before != pos && (before != pos + 1 || (sign != '-' && sign != '+'))) return {false, 0};
+  return {true, sign == '-' ? -static_cast<int>(value) : static_cast<int>(value)};
+}
+
 // The rest of a numeral of few digits, read up to `pos` with nothing kept but the sum of its
 // digits and the count of those after the point. Its exponent, when it has one, is read here unless
 // it is no integer numeral or outside -63..63; then the way that tells every failure apart reads
@@ -203,12 +228,18 @@ bool has_few_digits(std::span<const std::uint8_t> text) {
   // At most 19 fraction digits: without an exponent the scale cannot leave its range.
   int scale = -static_cast<int>(fraction_digits);
   if (pos < length && numerals::is_exponent_letter(text[pos])) {
-    const numerals::ParsedInteger parsed = numerals::parse_integer(text.subspan(pos + 1));
-    if (!parsed.ok || parsed.value < -numerals::MAX_REAL_EXPONENT ||
-        parsed.value > numerals::MAX_REAL_EXPONENT) [[unlikely]]
-      return read_any_numeral(text);
-    scale += parsed.value;
-    left = parsed.left;
+    const ShortExponent exponent = short_exponent(text, pos);
+    if (exponent.ok) [[likely]] {
+      scale += exponent.value;
+      left = 0;
+    } else {
+      const numerals::ParsedInteger parsed = numerals::parse_integer(text.subspan(pos + 1));
+      if (!parsed.ok || parsed.value < -numerals::MAX_REAL_EXPONENT ||
+          parsed.value > numerals::MAX_REAL_EXPONENT) [[unlikely]]
+        return read_any_numeral(text);
+      scale += parsed.value;
+      left = parsed.left;
+    }
     if (scale < MIN_SCALE || scale > MAX_POW10) [[unlikely]]
       return failure(ParseError::scale_out_of_range, left);
   }

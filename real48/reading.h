@@ -16,6 +16,7 @@
 // inline path for the common numerals takes them in the consumer's own code; this header adds
 // the rest of the model.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -55,8 +56,32 @@ inline constexpr std::size_t EXACT_DIGITS = 12;
   return true;
 }
 
-// The value that the decimal digits of `key` accumulate into, from 2^40 on; see accumulated_key.
+// The value that the decimal digits of any `key` from 2^40 on accumulate into, digit by digit;
+// accumulated_key takes it for keys from 10^14 on.
 Magnitude accumulated_key_rounded(std::uint64_t key) noexcept;
+
+// Keys of 13 and 14 digits, which the shortest numerals of most reals have, take one or two
+// rounded steps: the first 12 digits lie below 10^12 < 2^40, and a 14-digit key whose first 13
+// digits lie below 2^40 takes only one.
+inline constexpr std::uint64_t TWO_STEP_KEYS = 100'000'000'000'000;  // 10^14
+
+// A whole number from 2^39 on rounded to the nearest real, halfway cases up: the unit there is
+// its leading bit over 2^39.
+constexpr std::uint64_t rounded_whole(std::uint64_t n) noexcept {
+  const int excess = static_cast<int>(std::bit_width(n)) - Real48::SIGNIFICAND_BITS;
+  return (n + (std::uint64_t{1} << excess >> 1)) >> excess << excess;
+}
+
+// append_digit_rounded on whole numbers, for values below 10^14 < 2^47, whose unit is at most
+// 2^7: ten times the value is 1.25 times its working value, which the guard byte holds whole, the
+// digit added keeps every bit within the guard byte, and a carry into the next power of two drops
+// only the guard byte's lowest bit, which cannot move a rounding at its half. So each operation
+// rounds the exact whole result once, with no branch on where its leading bit lands. Domain: a
+// value from 2^40 / 10 on, a whole number that is a real or below 2^40, so that ten times it is
+// 2^39 or more.
+constexpr std::uint64_t appended_whole(std::uint64_t value, std::uint64_t digit) noexcept {
+  return rounded_whole(rounded_whole(value * 10) + digit);
+}
 
 // The value that the decimal digits of a non-zero `key` accumulate into: the key itself below
 // 2^40, and from the digit whose prefix reaches 2^40 on, one rounded step for each digit. Leading
@@ -65,7 +90,14 @@ Magnitude accumulated_key_rounded(std::uint64_t key) noexcept;
 [[gnu::always_inline]] inline Magnitude accumulated_key(std::uint64_t key) noexcept {
   if (key < EXACT_LIMIT) [[likely]]
     return exact_integer(key);
-  return accumulated_key_rounded(key);
+  if (key >= TWO_STEP_KEYS) [[unlikely]]
+    return accumulated_key_rounded(key);
+  const std::uint64_t prefix = key / 10;
+  const std::uint64_t value = appended_whole(
+      prefix < EXACT_LIMIT ? prefix : appended_whole(prefix / 10, prefix % 10), key % 10);
+  // A real from 2^40 on: its bits below the significand's are zeros.
+  const int k = static_cast<int>(std::bit_width(value));
+  return {value >> (k - Real48::SIGNIFICAND_BITS), integer_exponent(k)};
 }
 
 // The same as a value; zero for a zero key.

@@ -253,6 +253,11 @@ TEST(ReaderModel, AccumulatedKeyIsWhatItsDigitsReadAs) {
   for (std::uint64_t scale = 1; scale <= 1'000'000; scale *= 10) {
     for (int i = 0; i < 200; ++i) keys.push_back(EXACT * scale - 100 + rng() % 200);
   }
+  // Where the two-step keys end, and next to the powers of two that the steps' values cross.
+  for (int i = 0; i < 200; ++i) keys.push_back(real48::detail::TWO_STEP_KEYS - 100 + rng() % 200);
+  for (int bits = 41; bits <= 47; ++bits) {
+    for (int i = 0; i < 200; ++i) keys.push_back((std::uint64_t{1} << bits) - 100 + rng() % 200);
+  }
   for (int i = 0; i < 20000; ++i) keys.push_back(rng() >> (rng() % 40));
   for (const std::uint64_t key : keys) {
     const std::string digits = decimal(key);
