@@ -68,7 +68,10 @@ inline constexpr std::uint64_t TWO_STEP_KEYS = 100'000'000'000'000;  // 10^14
 // A whole number from 2^39 on rounded to the nearest real, halfway cases up: the unit there is
 // its leading bit over 2^39.
 constexpr std::uint64_t rounded_whole(std::uint64_t n) noexcept {
-  const int excess = static_cast<int>(std::bit_width(n)) - Real48::SIGNIFICAND_BITS;
+  // The count of n's bits past 40 from its bits from 2^39 on, which are never all zero, so the
+  // count needs no test for a zero.
+  const int excess =
+      static_cast<int>(std::bit_width((n >> (Real48::SIGNIFICAND_BITS - 1)) | 1)) - 1;
   return (n + (std::uint64_t{1} << excess >> 1)) >> excess << excess;
 }
 
@@ -83,6 +86,16 @@ constexpr std::uint64_t appended_whole(std::uint64_t value, std::uint64_t digit)
   return rounded_whole(rounded_whole(value * 10) + digit);
 }
 
+// The whole number that a key below TWO_STEP_KEYS accumulates into: the key itself below 2^40,
+// and otherwise its exact prefix of 12 or 13 digits with one or two steps. The numeral search
+// asks it of every key it weighs.
+constexpr std::uint64_t accumulated_whole(std::uint64_t key) noexcept {
+  if (key < EXACT_LIMIT) return key;
+  const std::uint64_t prefix = key / 10;
+  return appended_whole(prefix < EXACT_LIMIT ? prefix : appended_whole(prefix / 10, prefix % 10),
+                        key % 10);
+}
+
 // The value that the decimal digits of a non-zero `key` accumulate into: the key itself below
 // 2^40, and from the digit whose prefix reaches 2^40 on, one rounded step for each digit. Leading
 // zeros of a numeral leave the value at zero, so they make no difference. Domain: every non-zero
@@ -92,9 +105,7 @@ constexpr std::uint64_t appended_whole(std::uint64_t value, std::uint64_t digit)
     return exact_integer(key);
   if (key >= TWO_STEP_KEYS) [[unlikely]]
     return accumulated_key_rounded(key);
-  const std::uint64_t prefix = key / 10;
-  const std::uint64_t value = appended_whole(
-      prefix < EXACT_LIMIT ? prefix : appended_whole(prefix / 10, prefix % 10), key % 10);
+  const std::uint64_t value = accumulated_whole(key);
   // A real from 2^40 on: its bits below the significand's are zeros.
   const int k = static_cast<int>(std::bit_width(value));
   return {value >> (k - Real48::SIGNIFICAND_BITS), integer_exponent(k)};

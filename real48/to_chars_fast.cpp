@@ -243,32 +243,8 @@ bool over_power(Ends ends, int k, Range& range) {
   return scaled_range(between, DEEP_SCALE, range);
 }
 
-// One digit's step of the accumulation from 2^40 on, in integers: ten times the value rounded,
-// then the digit added and rounded. The values stay below 10^14 < 2^47, so a unit is at most 2^7:
-// the guard byte of the addition holds the digit whole, ten times a value is exact before its
-// rounding (1.25 times the working value drops only a zero bit), and a carry into the next power
-// of two drops only a zero bit: each step is a plain rounding of the exact integer. Below 2^40 the
-// roundings change nothing, as the exact steps there need.
-[[gnu::always_inline]] inline std::uint64_t appended(std::uint64_t value, std::uint64_t digit) {
-  return grid_rounded(grid_rounded(value * 10) + digit);
-}
-
-// A key of at most 14 digits as the reader accumulates it: a key of up to 12 digits is below
-// 10^12 < 2^40 and its own value, and each digit after those is one step. The model (reading.h)
-// gives the same, which the debug build checks.
-[[gnu::always_inline]] inline std::uint64_t accumulated_whole(std::uint64_t key) {
-  constexpr std::uint64_t EXACT_KEYS = 1'000'000'000'000;  // 10^12
-  assert(key < 100 * EXACT_KEYS);
-  if (key < EXACT_KEYS) return key;
-  const std::uint64_t prefix = key / 10;
-  const std::uint64_t a =
-      appended(prefix < EXACT_KEYS ? prefix : appended(prefix / 10, prefix % 10), key % 10);
-#ifndef NDEBUG
-  const Magnitude model = detail::accumulated_key(key);
-  assert(a == model.significand << (model.e - Real48::UNIT_EXPONENT));
-#endif
-  return a;
-}
+// A key of at most 14 digits as the reader accumulates it, from the reader's own model.
+using detail::accumulated_whole;
 
 enum class Shape { FOUND, NONE, UNSURE };
 
@@ -780,7 +756,7 @@ template <class Nearest>
 // The fast path also takes numerals of up to five digits after the key: each is one rounded
 // multiplication by ten of the value accumulated so far, which lies from 10^13 > 2^43 up to below
 // 10^18 (1 + 2^-35) < 2^60, where ten times it stays below 2^64 and rounds as
-// grid_rounded does (see appended), and the accumulated values stay below WIDE, as
+// detail::appended_whole does, and the accumulated values stay below WIDE, as
 // accumulated_range needs. The numerals of more digits, 0.4% of random values, are the long
 // path's.
 constexpr int MOST_TAIL = 5;
