@@ -745,10 +745,10 @@ template <class Nearest>
   const std::uint64_t lo = range.lo;
   const std::uint64_t hi = range.hi;
   if (lo > hi) return Shape::NONE;
-  if (n <= static_cast<int>(detail::EXACT_DIGITS) || hi < EXACT_LIMIT)
-    return nearest_of_own_values(
-        lo, hi, n, [x, s] { return Position(x, s).digits(); }, digits);
-  return nearest_of_fourteen(Position(x, s), lo, hi, digits);
+  // A key of 14 digits lies from 10^13 > 2^40 on, and so does its accumulated value.
+  if (n == KEY_DIGITS) return nearest_of_fourteen(Position(x, s), lo, hi, digits);
+  return nearest_of_own_values(
+      lo, hi, n, [x, s] { return Position(x, s).digits(); }, digits);
 }
 
 // ---- Numerals of a 14-digit key and a tail ----------------------------------------------------
@@ -1102,29 +1102,29 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   // the same steps unrolled, with the digit counts known, leave the processor fewer branches to
   // guess. The loop takes over after 13 digits, or after 14 where those come next.
   if (fewest == FILTERED_DIGITS) {
-    const auto undone = [&side](int n) {
+    const auto straight_undoing = [&side](int n) {
       return side.straight_undoings[static_cast<std::size_t>(n - FILTERED_DIGITS)];
     };
-    const bool eleven_open = !no_key_below_2_40(significand, undone(FILTERED_DIGITS));
+    const bool eleven_open = !no_key_below_2_40(significand, straight_undoing(FILTERED_DIGITS));
     if (order.straight[eleven_open ? 1 : 0][static_cast<std::size_t>(sign_length)]) {
       std::uint64_t digits = 0;
       int n = FILTERED_DIGITS;
       Shape shape = Shape::NONE;
       if (eleven_open) [[unlikely]]
-        shape = nearest_of_shape(x, undone(n).factor, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, straight_undoing(n).factor, n, k - n + 1, digits);
       if (shape == Shape::NONE) {
         n = FILTERED_DIGITS + 1;
-        shape = nearest_of_shape(x, undone(n).factor, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, straight_undoing(n).factor, n, k - n + 1, digits);
       }
       if (shape == Shape::NONE) {
         n = FILTERED_DIGITS + 2;
-        shape = nearest_of_shape(x, undone(n).factor, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, straight_undoing(n).factor, n, k - n + 1, digits);
       }
       // Most values past 13 digits have 14, whose shape usually comes next in the order.
       const bool fourteen = order.fourteen_next[static_cast<std::size_t>(sign_length)];
       if (shape == Shape::NONE && fourteen) {
         n = KEY_DIGITS;
-        shape = nearest_of_shape(x, undone(n).factor, n, k - n + 1, digits);
+        shape = nearest_of_shape(x, straight_undoing(n).factor, n, k - n + 1, digits);
       }
       if (shape == Shape::UNSURE) return false;
       if (shape == Shape::FOUND) {
