@@ -16,7 +16,9 @@
 // inline path for the common numerals takes them in the consumer's own code; this header adds
 // the rest of the model.
 
+#include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -65,14 +67,31 @@ Magnitude accumulated_key_rounded(std::uint64_t key) noexcept;
 // digits lie below 2^40 takes only one.
 inline constexpr std::uint64_t TWO_STEP_KEYS = 100'000'000'000'000;  // 10^14
 
-// A whole number from 2^39 on rounded to the nearest real, halfway cases up: the unit there is
-// its leading bit over 2^39.
+// A whole number rounded to the nearest real, halfway cases up: the unit is the leading bit of its
+// bits from 2^39 on, and 1 where it has none. Domain: below 2^47, as every whole number is that the
+// accumulation of a key below TWO_STEP_KEYS passes through (ten times 10^13, plus a digit). The
+// half unit and the mask come from a table by those bits, which costs fewer instructions than
+// counting them, on the search's path and the reader's alike.
+struct WholeGrid {
+  std::uint64_t half;
+  std::uint64_t mask;
+};
+
+inline constexpr int WHOLE_GRID_TOP = Real48::SIGNIFICAND_BITS - 1;
+
+inline constexpr std::array<WholeGrid, 256> WHOLE_GRIDS = [] {
+  std::array<WholeGrid, 256> grids{};
+  for (std::uint64_t top = 0; top < grids.size(); ++top) {
+    const std::uint64_t unit = top == 0 ? 1 : std::bit_floor(top);
+    grids[top] = {unit / 2, ~(unit - 1)};
+  }
+  return grids;
+}();
+
 constexpr std::uint64_t rounded_whole(std::uint64_t n) noexcept {
-  // The count of n's bits past 40 from its bits from 2^39 on, which are never all zero, so the
-  // count needs no test for a zero.
-  const int excess =
-      static_cast<int>(std::bit_width((n >> (Real48::SIGNIFICAND_BITS - 1)) | 1)) - 1;
-  return (n + (std::uint64_t{1} << excess >> 1)) >> excess << excess;
+  assert(n >> WHOLE_GRID_TOP < WHOLE_GRIDS.size());
+  const WholeGrid& grid = WHOLE_GRIDS[n >> WHOLE_GRID_TOP];
+  return (n + grid.half) & grid.mask;
 }
 
 // append_digit_rounded on whole numbers, for values below 10^14 < 2^47, whose unit is at most
@@ -86,14 +105,19 @@ constexpr std::uint64_t appended_whole(std::uint64_t value, std::uint64_t digit)
   return rounded_whole(rounded_whole(value * 10) + digit);
 }
 
-// The whole number that a key below TWO_STEP_KEYS accumulates into: the key itself below 2^40,
-// and otherwise its exact prefix of 12 or 13 digits with one or two steps. The numeral search
-// asks it of every key it weighs.
+// The whole number that a key below ONE_STEP_KEYS accumulates into: the key itself below 2^40,
+// and otherwise its exact prefix of 12 digits with one step.
+inline constexpr std::uint64_t ONE_STEP_KEYS = TWO_STEP_KEYS / 10;  // 10^13
+
+constexpr std::uint64_t accumulated_one_step(std::uint64_t key) noexcept {
+  return key < EXACT_LIMIT ? key : appended_whole(key / 10, key % 10);
+}
+
+// The whole number that a key below TWO_STEP_KEYS accumulates into: its prefix of 13 digits
+// accumulated, with one step more. The numeral search asks it of every key it weighs.
 constexpr std::uint64_t accumulated_whole(std::uint64_t key) noexcept {
-  if (key < EXACT_LIMIT) return key;
-  const std::uint64_t prefix = key / 10;
-  return appended_whole(prefix < EXACT_LIMIT ? prefix : appended_whole(prefix / 10, prefix % 10),
-                        key % 10);
+  if (key < ONE_STEP_KEYS) return accumulated_one_step(key);
+  return appended_whole(accumulated_one_step(key / 10), key % 10);
 }
 
 // The value that the decimal digits of a non-zero `key` accumulate into: the key itself below

@@ -243,7 +243,9 @@ bool over_power(Ends ends, int k, Range& range) {
   return scaled_range(between, DEEP_SCALE, range);
 }
 
-// A key of at most 14 digits as the reader accumulates it, from the reader's own model.
+// A key of at most 14 digits as the reader accumulates it, from the reader's own model; one of at
+// most 13 digits takes at most one rounded step.
+using detail::accumulated_one_step;
 using detail::accumulated_whole;
 
 enum class Shape { FOUND, NONE, UNSURE };
@@ -688,7 +690,7 @@ template <class Nearest>
                                                         std::uint64_t& digits) {
   const Position position(x, s);
   const std::uint64_t nearest = std::clamp(position.digits(), FIRST_THIRTEEN, LAST_THIRTEEN);
-  const std::uint64_t a = accumulated_whole(nearest);
+  const std::uint64_t a = accumulated_one_step(nearest);
   RangeEstimate estimate{};
   if (range_estimate(x, unit_undone, s, estimate) &&
       std::fabs(static_cast<double>(static_cast<std::int64_t>(a)) - estimate.y) + estimate.room <
@@ -716,7 +718,7 @@ template <class Nearest>
   // the side its value shows, and the interval's end there is the nearest, where it lies in range.
   if (h < DIGIT_ROUNDS_UP_FROM) {
     const std::uint64_t key = a < c ? least_key_reaching(c) : greatest_key_within(h);
-    const std::uint64_t end = accumulated_whole(key);
+    const std::uint64_t end = accumulated_one_step(key);
     digits = key;
     return end >= c && end <= h ? Shape::FOUND : Shape::NONE;
   }
@@ -1054,18 +1056,20 @@ constexpr std::array<DecimalExponent, Real48::MAX_EXPONENT + 1> DECIMAL_EXPONENT
   const ShapeOrder& order = *side.order;
 
   // Step 2. A numeral of n <= 10 digits that reads back lies within 2^-37 of the value (see
-  // no_whole_number_reaches), so ten digits at scale k - 9 followed by 10 - n zeros lie as near to
-  // it: the estimate y of the value over 10^(k-9), below 10^10 and within 2^-46 of exact, lies
-  // within 2^-35 y < 0.3 of them, and they are the whole number nearest to y. So where y lies
-  // farther from a whole number no numeral of 10 digits or fewer reads back, and otherwise none of
-  // fewer digits than that whole number's less its trailing zeros.
+  // no_whole_number_reaches), so ten digits at scale k - 9 followed by 10 - n zeros, W, lie as near
+  // to it: the estimate y of the value over 10^(k-9), below 10^10 and within 2^-46 of exact, lies
+  // within 2^-37 W + 2^-46 y < 2^-36 y < 0.15 of them, and they are the whole number nearest to y.
+  // So where y lies farther from a whole number no numeral of 10 digits or fewer reads back, and
+  // otherwise none of fewer digits than that whole number's less its trailing zeros. The bound is
+  // kept as tight as the margins allow: about one in nine of random values' estimates lie that
+  // near a whole number, and so take a branch that the processor cannot guess.
   int fewest = ESTIMATED + 1;
   const auto significand = static_cast<double>(x.m);
   const double y = significand * side.over_ten_digits;
   assert(y == undone(double_of(x), k - ESTIMATED + 1));
   // Signed, which converts back to a double without a test of the top bit.
   const auto whole = static_cast<std::int64_t>(y + 0.5);
-  constexpr double FAR = 0x1p-35;
+  constexpr double FAR = 0x1p-36;
   if (std::fabs(y - static_cast<double>(whole)) <= y * FAR) {
     // Its trailing zeros, at most 9 (it lies within [10^9, 10^10)), by halving steps.
     fewest = ESTIMATED;
