@@ -56,13 +56,28 @@ constexpr int bit_width(Uint128 n) {
                    : 64 - std::countl_zero(static_cast<std::uint64_t>(n));
 }
 
-// ceil(n x 2^t) for 0 < n < 2^127 and a result below 2^63: past 126 places to the right n is a
-// fraction above 0.
-inline std::uint64_t ceiling_scaled(Uint128 n, int t) {
-  if (t >= 0) return static_cast<std::uint64_t>(n << t);
-  if (t < -126) return 1;
-  return static_cast<std::uint64_t>((n - 1) >> -t) + 1;
-}
+// The products of the deep scales' ends: an end of 41 or 42 bits (4 m - 2 or 1, and 4 m + 2, for m
+// from 2^39 on) times the significand of a power, of 40 bits, from 2^79 up to below 2^82. So
+// their high halves are never zero, and their bits from 2^32 on fit 64 bits.
+struct DeepProduct {
+  static constexpr int LEAST_WIDTH = 80;
+  static constexpr int FIXED_SHIFT = 32;
+
+  explicit DeepProduct(Uint128 n) : n_(n) {
+    assert(n >> (LEAST_WIDTH - 1) != 0 && n >> (LEAST_WIDTH + 2) == 0);
+  }
+
+  int width() const { return 128 - std::countl_zero(static_cast<std::uint64_t>(n_ >> 64)); }
+
+  // ceil(n / 2^drop) for drop from FIXED_SHIFT on: one constant shift of 128 bits, one of 64.
+  std::uint64_t ceiling_over(int drop) const {
+    assert(drop >= FIXED_SHIFT && drop < FIXED_SHIFT + 64);
+    return (static_cast<std::uint64_t>((n_ - 1) >> FIXED_SHIFT) >> (drop - FIXED_SHIFT)) + 1;
+  }
+
+ private:
+  Uint128 n_;
+};
 
 // n / d for a quotient below 2^64: one hardware division where there is one, which the
 // compiler's 128-bit division, not knowing that the quotient fits, does not use.
@@ -222,17 +237,17 @@ bool over_power(Ends ends, int k, Range& range) {
     return scaled_range(ends, s, range);
   const Magnitude p = detail::SCALING_POWERS[static_cast<std::size_t>(DEEP_SCALE - s)].magnitude;
   const int t = ends.e + p.e - Real48::UNIT_EXPONENT;
-  const Uint128 low = Uint128{ends.low} * p.significand;
-  const Uint128 high = Uint128{ends.high} * p.significand;
+  const DeepProduct low(Uint128{ends.low} * p.significand);
+  const DeepProduct high(Uint128{ends.high} * p.significand);
   // The reals within [low, high) x 2^t: the least at or above the low end and the greatest below
   // the high end, on the grid of 40 significant bits, in units of 2^u. Where the ends lie in
   // different binades the grid changes between them, and the search takes over.
-  const int width = bit_width(low);
-  if (bit_width(high) != width) return false;
+  const int width = low.width();
+  if (high.width() != width) return false;
   const int drop = width - Real48::SIGNIFICAND_BITS;
   const int u = t + drop;
-  const std::uint64_t least = ceiling_scaled(low, -drop);
-  const std::uint64_t greatest = ceiling_scaled(high, -drop) - 1;
+  const std::uint64_t least = low.ceiling_over(drop);
+  const std::uint64_t greatest = high.ceiling_over(drop) - 1;
   // A least of 2^40 is the next binade's first real, beyond the high end.
   if (least > greatest) {
     range = {1, 0};
