@@ -78,9 +78,13 @@ struct WholeGrid {
 };
 
 inline constexpr int WHOLE_GRID_TOP = Real48::SIGNIFICAND_BITS - 1;
+// The domain's end, 2^47, which sets the table's size.
+inline constexpr int WHOLE_LIMIT_BITS = 47;
+inline constexpr std::size_t WHOLE_GRID_COUNT = std::size_t{1}
+                                                << (WHOLE_LIMIT_BITS - WHOLE_GRID_TOP);
 
-inline constexpr std::array<WholeGrid, 256> WHOLE_GRIDS = [] {
-  std::array<WholeGrid, 256> grids{};
+inline constexpr std::array<WholeGrid, WHOLE_GRID_COUNT> WHOLE_GRIDS = [] {
+  std::array<WholeGrid, WHOLE_GRID_COUNT> grids{};
   for (std::uint64_t top = 0; top < grids.size(); ++top) {
     const std::uint64_t unit = top == 0 ? 1 : std::bit_floor(top);
     grids[top] = {unit / 2, ~(unit - 1)};
@@ -110,6 +114,7 @@ constexpr std::uint64_t appended_whole(std::uint64_t value, std::uint64_t digit)
 inline constexpr std::uint64_t ONE_STEP_KEYS = TWO_STEP_KEYS / 10;  // 10^13
 
 constexpr std::uint64_t accumulated_one_step(std::uint64_t key) noexcept {
+  assert(key < ONE_STEP_KEYS);
   return key < EXACT_LIMIT ? key : appended_whole(key / 10, key % 10);
 }
 

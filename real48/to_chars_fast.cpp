@@ -59,7 +59,8 @@ constexpr int bit_width(Uint128 n) {
 // The products of the deep scales' ends: an end of 41 or 42 bits (4 m - 2 or 1, and 4 m + 2, for m
 // from 2^39 on) times the significand of a power, of 40 bits, from 2^79 up to below 2^82. So
 // their high halves are never zero, and their bits from 2^32 on fit 64 bits.
-struct DeepProduct {
+class DeepProduct {
+ public:
   static constexpr int LEAST_WIDTH = 80;
   static constexpr int FIXED_SHIFT = 32;
 
